@@ -1,0 +1,13 @@
+#pragma once
+// The program lock: while it is installed and the main window is locked, every mouse press
+// and key press of the program is swallowed and turned into one unlock request.
+#include <functional>
+
+class QObject;
+
+// Installs the application-wide filter; `onLockedInput` runs (queued, once per swallowed
+// press) while `isLocked` says true. A second install replaces the first.
+void InstallLockHook(std::function<bool()> isLocked, std::function<void()> onLockedInput);
+// False when no hook was installed.
+bool RemoveLockHook();
+bool LockHookInstalled();
