@@ -110,6 +110,18 @@ TEST_F(DvrConfigTest, AReplyOfAnotherCodeLeavesTheRecordUntouched) {
   ASSERT_EQ(QX_DVR_GetPellmore(id, QX_DVR_GET_TIMECFG, 0, time.data(), 24, &returned), 1);
   EXPECT_EQ(dvremu::get32(time.data()), 2013u);
   EXPECT_EQ(std::vector<uint8_t>(time.begin() + 24, time.end()), std::vector<uint8_t>(8, 0xEE));
+  // Another code's record that would fit the buffer is of another layout: it is left out too.
+  emu->silence(62, true);
+  std::vector<uint8_t> device(132, 0xEE);
+  auto deviceRead = std::async(std::launch::async, [&] {
+    return QX_DVR_GetPellmore(id, QX_DVR_GET_DEVICECFG, 0, device.data(), 132, &returned);
+  });
+  ASSERT_TRUE(emu->waitForRequests(62, 1));
+  std::vector<uint8_t> timeReply(4 + 24, 0x07);
+  dvremu::put32(timeReply.data(), 38);
+  ASSERT_TRUE(emu->sendPacket(62, emu->requests(62)[0].handle, 200, timeReply));
+  EXPECT_EQ(deviceRead.get(), 1);
+  EXPECT_EQ(device, std::vector<uint8_t>(132, 0xEE));
 }
 
 TEST_F(DvrConfigTest, RefusalsAndBadArgumentsFailCleanly) {

@@ -18,7 +18,9 @@ inline std::string fieldText(const char* src, size_t n) {
   return src ? std::string(src, strnlen(src, n)) : std::string();
 }
 
-// A handle that names a busy slot of a live login; false for stale or foreign handles.
+// A handle that names a busy slot of a live login; false for stale or foreign handles: a
+// second stop on a handle whose stream has ended would otherwise free the slot and the player
+// port that another stream holds by then.
 bool resolveBusy(int32_t handle, StreamRef& out);
 int32_t slotPort(const StreamRef& r);
 DvrStreamEntry streamEntry(const StreamRef& r);

@@ -30,7 +30,8 @@ int QX_DVR_GetPellmore(int32_t userId, uint32_t command, int32_t channel, void* 
   if (e.outcome != Outcome::Ok) return 0;
   conn->withSlot(e.slot, [&](DvrRequestSlot& s) {
     // The reply names its code in its first word. Only the code asked for is unpacked: the
-    // caller's buffer holds that record, and another code's record may be larger.
+    // caller's buffer holds that record, and another code's record may be larger than it or,
+    // where it fits, of another layout: either would corrupt the caller's record.
     if (plat::getLe32(s.configReply.data()) != l->getCode) return;
     config::unpackReply(*l, s.configReply.data(), s.configReply.size(),
                         static_cast<uint8_t*>(out));

@@ -43,7 +43,8 @@ constexpr size_t kFoundFileCapacity = 40;
 constexpr size_t kPtzCruiseSize = 128;
 constexpr size_t kPathChars = 256;
 // A local file's path: the caller's drive path mapped to a folder of this system may be
-// longer than the 256 characters the device's own records hold.
+// longer than the 256 characters the device's own records hold. Cut there, the file would be
+// written somewhere else while the call reports success.
 constexpr size_t kLocalPathChars = 4096;
 
 struct DvrRequestSlot {
