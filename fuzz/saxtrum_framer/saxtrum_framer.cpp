@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Slots 0..7 busy in the ways the exports leave them.
   for (int i = 0; i < 8; ++i) {
-    conn->allocSlot();
-    conn->withSlot(i, [&](RequestSlot& s) {
+    conn->AllocRequestSlot();
+    conn->withSlot(i, [&](DvrRequestSlot& s) {
       s.port = (flags & 1) ? g_port : 0;
       s.callbackOn = (flags >> 1) & 1;
       s.talk = (flags >> 2) & 1;
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   {
     std::lock_guard<std::recursive_mutex> lock(lib.tableMutex);
-    lib.logins[0] = LoginEntry{};
+    lib.logins[0] = DvrLoginSlot{};
   }
   SPlay_CloseStream(g_port);
   return 0;

@@ -58,8 +58,8 @@ class DvrFaultTest : public SaxtrumTest {
   }
   // A slot whose alarm packets reach the message callback (what arming the alarm channel does).
   int armedSlot() {
-    const int s = conn->allocSlot();
-    conn->withSlot(s, [](saxtrum::RequestSlot& r) { r.callbackOn = true; });
+    const int s = conn->AllocRequestSlot();
+    conn->withSlot(s, [](saxtrum::DvrRequestSlot& r) { r.callbackOn = true; });
     return s;
   }
   uint32_t handle(int slot) { return static_cast<uint32_t>(id << 16 | slot); }
@@ -120,7 +120,7 @@ TEST_F(DvrFaultTest, AlarmOnASlotWithoutCallbackFlagIsDropped) {
   Alarms alarms;
   ASSERT_EQ(QX_DVR_SetDVRMessageCallBack(&Alarms::cb, &alarms), 1);
   EXPECT_EQ(QX_DVR_SetDVRMessageCallBack(nullptr, nullptr), 0);  // the callback above stays
-  const int quiet = conn->allocSlot();
+  const int quiet = conn->AllocRequestSlot();
   const int armed = armedSlot();
   std::array<uint8_t, 16> bits{};
   bits[0] = 1;
@@ -169,8 +169,8 @@ TEST_F(DvrFaultTest, BadMagicEndsTheConnectionWithOneDisconnectReport) {
   EXPECT_EQ(exc.type.load(), 0u);
   EXPECT_EQ(exc.window.load(), 0x1234);
   // The login stays; its requests fail without a second report.
-  const int slot = conn->allocSlot();
-  EXPECT_EQ(conn->sendPacket(handle(slot), 23, nullptr, 0), -1);
+  const int slot = conn->AllocRequestSlot();
+  EXPECT_EQ(conn->SendPacket(handle(slot), 23, nullptr, 0), -1);
   EXPECT_EQ(exc.count.value(), 1);
   EXPECT_EQ(QX_DVR_Logout(id), 1);
 }
@@ -204,9 +204,9 @@ TEST_F(DvrFaultTest, PeerClosingMidStreamIsReportedOnce) {
 }
 
 TEST_F(DvrFaultTest, SplitHeaderAndSeveralPacketsInOneWriteAreDispatched) {
-  const int a = conn->allocSlot(), b = conn->allocSlot();
+  const int a = conn->AllocRequestSlot(), b = conn->AllocRequestSlot();
   auto expect = [&](int slot, uint32_t cmd) {
-    conn->withSlot(slot, [&](saxtrum::RequestSlot& s) {
+    conn->withSlot(slot, [&](saxtrum::DvrRequestSlot& s) {
       s.replied = false;
       s.lastCommand = cmd;
     });
@@ -216,16 +216,16 @@ TEST_F(DvrFaultTest, SplitHeaderAndSeveralPacketsInOneWriteAreDispatched) {
   std::vector<uint8_t> params(20, 0);
   dvremu::put32(params.data() + 4, 64);
   ASSERT_TRUE(emu->sendSplit(dvremu::packet(26, handle(a), 200, params.data(), params.size())));
-  EXPECT_EQ(conn->waitSlot(a, 4000), 0);
-  EXPECT_EQ(conn->withSlot(a, [](saxtrum::RequestSlot& s) { return s.videoParams[4]; }), 64);
+  EXPECT_EQ(conn->WaitSlotEvent(a, 4000), 0);
+  EXPECT_EQ(conn->withSlot(a, [](saxtrum::DvrRequestSlot& s) { return s.videoParams[4]; }), 64);
   auto two = dvremu::packet(23, handle(b), 300, nullptr, 0);
   auto one = dvremu::packet(26, handle(a), 200, params.data(), params.size());
   two.insert(two.end(), one.begin(), one.end());
   expect(a, 26);
   ASSERT_TRUE(emu->sendRaw(two));
-  EXPECT_EQ(conn->waitSlot(b, 4000), 0);
-  EXPECT_EQ(conn->waitSlot(a, 4000), 0);
-  EXPECT_EQ(conn->withSlot(b, [](saxtrum::RequestSlot& s) { return s.status; }), 300u);
+  EXPECT_EQ(conn->WaitSlotEvent(b, 4000), 0);
+  EXPECT_EQ(conn->WaitSlotEvent(a, 4000), 0);
+  EXPECT_EQ(conn->withSlot(b, [](saxtrum::DvrRequestSlot& s) { return s.status; }), 300u);
   EXPECT_EQ(exc.count.value(), 0);
 }
 

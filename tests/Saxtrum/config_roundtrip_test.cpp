@@ -90,23 +90,32 @@ TEST_F(DvrConfigTest, DefaultsAndChannelWords) {
 }
 
 // A reply names its code in its first word: one naming another code leaves the caller's record
-// as it was (the device record of code 62 is 132 bytes, the time record 24).
+// as it was, whether that code's record is larger than the buffer (the device record of code
+// 62 is 132 bytes, the time record 24) or would fit it, laid out otherwise.
 TEST_F(DvrConfigTest, AReplyOfAnotherCodeLeavesTheRecordUntouched) {
-  emu->silence(38, true);
-  std::vector<uint8_t> time(24 + 8, 0xEE);
   uint32_t returned = 0;
-  auto read = std::async(std::launch::async, [&] {
-    return QX_DVR_GetPellmore(id, QX_DVR_GET_TIMECFG, 0, time.data(), 24, &returned);
-  });
-  ASSERT_TRUE(emu->waitForRequests(38, 1));
-  std::vector<uint8_t> other(4 + 132, 0x5A);
-  dvremu::put32(other.data(), 62);
-  ASSERT_TRUE(emu->sendPacket(38, emu->requests(38)[0].handle, 200, other));
-  EXPECT_EQ(read.get(), 1);
-  EXPECT_EQ(time, std::vector<uint8_t>(32, 0xEE));
-  EXPECT_EQ(returned, 24u);
+  // Reads with `command` into a buffer of `size` (and 8 bytes more), answered with a record of
+  // `replyCode`; the buffer as the read left it.
+  auto answeredWith = [&](uint32_t command, uint32_t askedCode, size_t size, uint32_t replyCode,
+                          size_t replySize) {
+    emu->silence(askedCode, true);
+    std::vector<uint8_t> buf(size + 8, 0xEE);
+    auto read = std::async(std::launch::async, [&] {
+      return QX_DVR_GetPellmore(id, command, 0, buf.data(), static_cast<uint32_t>(size), &returned);
+    });
+    EXPECT_TRUE(emu->waitForRequests(askedCode, 1));
+    std::vector<uint8_t> other(4 + replySize, 0x5A);
+    dvremu::put32(other.data(), replyCode);
+    EXPECT_TRUE(emu->sendPacket(askedCode, emu->requests(askedCode).at(0).handle, 200, other));
+    EXPECT_EQ(read.get(), 1);
+    EXPECT_EQ(returned, size);
+    emu->silence(askedCode, false);
+    return buf;
+  };
+  EXPECT_EQ(answeredWith(QX_DVR_GET_TIMECFG, 38, 24, 62, 132), std::vector<uint8_t>(32, 0xEE));
+  EXPECT_EQ(answeredWith(QX_DVR_GET_DEVICECFG, 62, 132, 38, 24), std::vector<uint8_t>(140, 0xEE));
   // The code asked for is read as usual.
-  emu->silence(38, false);
+  std::vector<uint8_t> time(24 + 8, 0xEE);
   ASSERT_EQ(QX_DVR_GetPellmore(id, QX_DVR_GET_TIMECFG, 0, time.data(), 24, &returned), 1);
   EXPECT_EQ(dvremu::get32(time.data()), 2013u);
   EXPECT_EQ(std::vector<uint8_t>(time.begin() + 24, time.end()), std::vector<uint8_t>(8, 0xEE));

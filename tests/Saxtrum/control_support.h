@@ -12,7 +12,7 @@ namespace saxtrum_test {
 inline int busySlots(saxtrum::DvrConnection& conn) {
   int n = 0;
   for (int i = 0; i < saxtrum::kSlotCount; ++i)
-    n += conn.withSlot(i, [](saxtrum::RequestSlot& s) { return s.busy ? 1 : 0; });
+    n += conn.withSlot(i, [](saxtrum::DvrRequestSlot& s) { return s.busy ? 1 : 0; });
   return n;
 }
 

@@ -151,6 +151,23 @@ TEST_F(DvrControlTest, ExportKeepsItsSlotForTheRestOfTheLogin) {
   EXPECT_EQ(QX_DVR_RebootDVR(id), 0);
 }
 
+// An empty export packet is file data like any other, not the stream's end: the slot stays
+// with the export, and what the device sends after it still goes into the file.
+TEST_F(DvrControlTest, AnEmptyExportPacketNeitherEndsTheExportNorFreesItsSlot) {
+  std::vector<uint8_t> expect(300, 0x5A);
+  emu->services().setExportFile("device.cfg", expect);
+  const std::string path = temp("empty.cfg");
+  ASSERT_EQ(QX_DVR_GetConfigFile(id, path.c_str()), 1);
+  ASSERT_TRUE(eventually([&] { return readFile(path) == expect; }));
+  const uint32_t handle = emu->requests(74).at(0).handle;
+  ASSERT_TRUE(emu->sendPacket(74, handle, 200, {}));
+  const std::vector<uint8_t> more = {1, 2, 3, 4};
+  ASSERT_TRUE(emu->sendPacket(74, handle, 200, more));
+  expect.insert(expect.end(), more.begin(), more.end());
+  EXPECT_TRUE(eventually([&] { return readFile(path) == expect; })) << readFile(path).size();
+  EXPECT_EQ(busySlots(*conn), 1);
+}
+
 TEST_F(DvrControlTest, ImportInChunksWithAnEmptyLastOne) {
   struct Case {
     size_t size, chunks;

@@ -81,6 +81,22 @@ TEST_F(DvrDownloadTest, WholeFileWithHeaderAndProgress) {
   EXPECT_EQ(busySlots(*saxtrum::loginConnection(id)), 0);
 }
 
+// A local path longer than the 256 characters of the device's records is the caller's file all
+// the same: the download lands there, not at a path cut short.
+TEST_F(DvrDownloadTest, ALocalPathLongerThanADeviceRecordsIsKeptWhole) {
+  const std::string folder = testsupport::NewTestFolder() + "/" + std::string(120, 'd') + "/" +
+                             std::string(120, 'e');
+  std::filesystem::create_directories(folder);
+  const std::string path = folder + "/" + std::string(40, 'f') + ".rec";
+  ASSERT_GT(path.size(), 300u);
+  const int32_t h = QX_DVR_GetFileByName(id, file.name.c_str(), path.c_str());
+  ASSERT_GE(h, 0);
+  EXPECT_TRUE(eventually([&] { return QX_DVR_GetDownloadPos(h) == 100; }));
+  EXPECT_EQ(QX_DVR_StopGetFile(h), 1);
+  EXPECT_EQ(readFile(path).size(), 16 + file.data.size());
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{std::string(40, 'f') + ".rec"});
+}
+
 TEST_F(DvrDownloadTest, FailuresReleaseTheirSlots) {
   auto conn = saxtrum::loginConnection(id);
   const std::string path = temp("fail.rec");

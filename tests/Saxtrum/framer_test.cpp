@@ -13,7 +13,7 @@ namespace {
 std::vector<uint8_t> makePacket(uint32_t cmd, uint32_t handle, uint32_t status, size_t len,
                                 uint32_t magic = kPacketMagic, uint32_t wireLen = UINT32_MAX) {
   std::vector<uint8_t> p(kHeaderSize + len);
-  PacketHeader h;
+  DvrPacketHeader h;
   h.magic = magic;
   h.command = cmd;
   h.length = wireLen == UINT32_MAX ? static_cast<uint32_t>(len) : wireLen;
@@ -34,7 +34,7 @@ struct Seen {
 TEST(DvrPacketHeader, FieldsSitAtTheirOffsetsLittleEndian) {
   EXPECT_EQ(kHeaderSize, 20u);
   EXPECT_EQ(kMaxPacket, 40020u);
-  PacketHeader h;
+  DvrPacketHeader h;
   h.command = 0x01020304;
   h.length = 0x11223344;
   h.handle = (5u << 16) | 7u;
@@ -49,7 +49,7 @@ TEST(DvrPacketHeader, FieldsSitAtTheirOffsetsLittleEndian) {
   EXPECT_EQ(b[12], 7);
   EXPECT_EQ(b[14], 5);
   EXPECT_EQ(b[16], 200);
-  const PacketHeader d = decodeHeader(b);
+  const DvrPacketHeader d = decodeHeader(b);
   EXPECT_EQ(d.command, h.command);
   EXPECT_EQ(d.length, h.length);
   EXPECT_EQ(handleUser(d.handle), 5);
@@ -74,9 +74,9 @@ TEST(DvrPacketHeader, CommandTableAndHandles) {
     }
   }
   EXPECT_EQ(gets, 17);
-  EXPECT_EQ(makeStreamHandle(3, 31), (3 << 16) | 31);
-  EXPECT_EQ(makeStreamHandle(128, 0), -1);
-  EXPECT_EQ(makeStreamHandle(0, 32), -1);
+  EXPECT_EQ(MakeStreamHandle(3, 31), (3 << 16) | 31);
+  EXPECT_EQ(MakeStreamHandle(128, 0), -1);
+  EXPECT_EQ(MakeStreamHandle(0, 32), -1);
 }
 
 TEST(DvrFramer, SplitHeadersAndSeveralPacketsPerReadAreFramedExactly) {
@@ -86,7 +86,7 @@ TEST(DvrFramer, SplitHeadersAndSeveralPacketsPerReadAreFramedExactly) {
   for (size_t step : {size_t(1), size_t(3), size_t(19), size_t(21), size_t(7000), stream.size()}) {
     Framer f;
     std::vector<Seen> seen;
-    auto sink = [&](const PacketHeader& h, const uint8_t* p) {
+    auto sink = [&](const DvrPacketHeader& h, const uint8_t* p) {
       seen.push_back({h.command, h.length, h.handle, h.status, h.length ? p[h.length - 1] : uint8_t(0)});
     };
     for (size_t at = 0; at < stream.size(); at += step)
@@ -106,7 +106,7 @@ TEST(DvrFramer, SplitHeadersAndSeveralPacketsPerReadAreFramedExactly) {
 TEST(DvrFramer, LargestPayloadAcceptedOneMoreOrBadMagicRefused) {
   Framer f;
   int seen = 0;
-  auto sink = [&](const PacketHeader&, const uint8_t*) { ++seen; };
+  auto sink = [&](const DvrPacketHeader&, const uint8_t*) { ++seen; };
   auto max = makePacket(3, 0, 200, 40000);
   EXPECT_TRUE(f.feed(max.data(), max.size(), sink));
   EXPECT_EQ(seen, 1);

@@ -57,10 +57,10 @@ TEST_F(SaxtrumTest, RefusedLoginAndNoListenerFailAndFreeTheLoginSlot) {
 }
 
 TEST_F(SaxtrumTest, FullLoginTableSetsLastError52) {
-  for (int i = 0; i < 128; ++i) ASSERT_EQ(saxtrum::allocLoginSlot(), i);
+  for (int i = 0; i < 128; ++i) ASSERT_EQ(saxtrum::AllocLoginSlot(), i);
   EXPECT_EQ(login(), -1);
   EXPECT_EQ(QX_DVR_GetLastError(), 52u);
-  EXPECT_EQ(saxtrum::freeLoginSlot(77), 0);
+  EXPECT_EQ(saxtrum::FreeLoginSlot(77), 0);
   EXPECT_EQ(login(), 77);
   QX_DVR_Init();  // clears the table and the error
   EXPECT_EQ(QX_DVR_GetLastError(), 0u);

@@ -3,10 +3,13 @@
 #include <iterator>
 #include <map>
 
+#include "clipgen/clipgen.h"
 #include "control_support.h"
 #include "files/file_records.h"
 #include "fixture.h"
+#include "plat/window.h"
 #include "protocol/library.h"
+#include "support/ShownFrame.h"
 #include "support/TestFolder.h"
 
 using namespace saxtrum_test;
@@ -180,4 +183,42 @@ TEST_F(DvrPlaybackTest, RefusedStopLeavesPlayerAndSlot) {
   StreamPlay_SetCallObserver(nullptr, nullptr);
   EXPECT_EQ(busySlots(*conn), 0);
   EXPECT_EQ(ends(), (std::vector<std::string>{"SPlay_Stop", "SPlay_CloseStream", "SPlay_FreePort"}));
+}
+
+// A D1 recording at a recorder's bit rate, megabytes long, which the recorder sends as fast as
+// the connection takes it: the player gets every piece of it once and plays it to its last
+// picture, the position reaching 100.
+TEST_F(DvrPlaybackTest, AD1RecordingFromTheRecorderPlaysToItsEnd) {
+  constexpr int kFrames = 75;
+  const clipgen::Options o{.width = 720, .height = 576, .frames = kFrames, .bitrate = 8000000};
+  clipgen::Clip c;
+  std::string error;
+  ASSERT_TRUE(clipgen::generate(o, &c, &error)) << error;
+  const std::string clipPath = testsupport::TestFile("saxtrum_pb_d1.264");
+  ASSERT_TRUE(clipgen::writeClip(c, clipPath, &error)) << error;
+  dvremu::StreamClip clip;
+  ASSERT_TRUE(dvremu::clipFromFile(clipPath, &clip, &error)) << error;
+  const auto whole = dvremu::streamFile(clip);
+  dvremu::RecordedFile d1;
+  d1.name = "ch01_d1.rec";
+  d1.data.assign(whole.begin() + 16, whole.end());
+  // Well beyond the megabyte a live stream's player is given.
+  ASSERT_GT(d1.data.size(), 3u * 1048576u / 2u);
+  emu->services().addFile(d1);
+  emu->services().setStreamChunk(8192);
+
+  auto dispatcher = std::make_shared<plat::QueueDispatcher>();
+  const plat::WindowHandle wnd =
+      plat::registerWindow([](uint32_t, uintptr_t, intptr_t) { return 0; }, dispatcher);
+  plat::setWindowClientSize(wnd, 360, 288);
+  const int32_t h = QX_DVR_PlayBackByName(id, d1.name.c_str(), wnd);
+  ASSERT_GE(h, 0);
+  uint32_t percent = 0;
+  EXPECT_TRUE(testsupport::Eventually([&] {
+    return QX_DVR_PlayBackControl(h, QX_DVR_PLAYGETPOS, 0, &percent) == 1 && percent == 100;
+  })) << "the playback stopped at " << percent << "%";
+  EXPECT_TRUE(testsupport::Eventually([&] { return testsupport::ShownFrameNumber(wnd) == kFrames - 1; }))
+      << "the last picture shown is frame " << testsupport::ShownFrameNumber(wnd);
+  EXPECT_EQ(QX_DVR_StopPlayBack(h), 1);
+  plat::unregisterWindow(wnd);
 }

@@ -80,6 +80,14 @@ TEST_F(StreamPlayPort, StreamInputNeedsAnOpenStreamAndRespectsItsBuffer) {
   EXPECT_EQ(SPlay_InputData(port, data, 100), 0);  // full: nothing is taken
   EXPECT_EQ(SPlay_CloseStream(port), 1);
   EXPECT_EQ(SPlay_InputData(port, data, 10), 0);
+  // A recorded file told its size (1,000 bytes after its 16-byte header) is taken whole,
+  // whatever the buffer, and the buffer's room is kept beyond it.
+  const uint8_t sizeField[4] = {0xE8, 0x03, 0, 0};
+  ASSERT_EQ(SPlay_SetStreamOpenMode(port, SPLAY_STREAME_FILE), 1);
+  ASSERT_EQ(SPlay_OpenStream(port, sizeField, 0, 150), 1);
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(SPlay_InputData(port, data, 100), 1) << i;
+  EXPECT_EQ(SPlay_InputData(port, data, 100), 0);
+  EXPECT_EQ(SPlay_CloseStream(port), 1);
 }
 
 TEST_F(StreamPlayPort, LiveMpeg4StreamIsDecodedIntoTheWindow) {

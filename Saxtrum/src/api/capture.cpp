@@ -26,7 +26,7 @@ int QX_DVR_CapturePicture(int32_t handle, const char* path) {
 
 int QX_DVR_CapturePictureBuf(int32_t userId, int32_t slot, uint8_t* buffer, uint32_t* length) {
   if (!buffer || !length) return 0;
-  const int32_t handle = makeStreamHandle(userId, slot);
+  const int32_t handle = MakeStreamHandle(userId, slot);
   StreamRef r;
   if (handle < 0 || !resolveBusy(handle, r)) return 0;
   uint32_t width = 0, height = 0;

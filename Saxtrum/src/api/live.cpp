@@ -33,9 +33,9 @@ int32_t QX_DVR_RealPlay(int32_t userId, const QX_DVR_CLIENTINFO* client, intptr_
   if (!client || client->lChannel < 1 || client->lChannel > 16) return -1;
   auto conn = loginConnection(userId);
   if (!conn) return -1;
-  const int slot = conn->allocSlot();
+  const int slot = conn->AllocRequestSlot();
   if (slot < 0) return -1;
-  const int32_t handle = makeStreamHandle(userId, slot);
+  const int32_t handle = MakeStreamHandle(userId, slot);
   const intptr_t window = client->hPlayWnd;
   const uint32_t channelIndex = static_cast<uint32_t>(client->lChannel - 1);
   const uint32_t subStream = client->lLinkMode >> 31;
@@ -45,37 +45,37 @@ int32_t QX_DVR_RealPlay(int32_t userId, const QX_DVR_CLIENTINFO* client, intptr_
 
   int32_t port = -1;
   if (!SPlay_GetPort2(&port) || port <= 0) {
-    conn->releaseSlot(slot);
+    conn->ReleaseRequestSlot(slot);
     return -1;
   }
   PLAT_LOGD("Saxtrum", "start QX_DVR_RealPlay port:%d", port);
   if (!SPlay_SetStreamOpenMode(port, SPLAY_STREAME_REALTIME) ||
       !SPlay_OpenStream(port, nullptr, 0, kLiveBufferSize) || !SPlay_Play(port, window)) {
-    conn->stopStreamSlot(slot, port);
+    conn->StopStreamSlot(slot, port);
     return -1;
   }
   // The port is in the slot before the request leaves, so the first data find it.
-  conn->withSlot(slot, [&](RequestSlot& s) {
+  conn->withSlot(slot, [&](DvrRequestSlot& s) {
     s.port = port;
     s.playWindow = window;
     s.wakeOnFirst = wait != 0;
   });
-  if (conn->sendPacket(static_cast<uint32_t>(handle), NET_PREVIEW, payload, kPreviewRequestSize) !=
+  if (conn->SendPacket(static_cast<uint32_t>(handle), NET_PREVIEW, payload, kPreviewRequestSize) !=
       0) {
-    conn->stopStreamSlot(slot, port);
+    conn->StopStreamSlot(slot, port);
     return -1;
   }
   if (wait) {
-    const bool ok = conn->waitSlot(slot, replyWaitMs()) == 0 &&
-                    conn->withSlot(slot, [](RequestSlot& s) { return s.status == kStatusOk; });
+    const bool ok = conn->WaitSlotEvent(slot, replyWaitMs()) == 0 &&
+                    conn->withSlot(slot, [](DvrRequestSlot& s) { return s.status == kStatusOk; });
     if (!ok) {
-      conn->stopStreamSlot(slot, port);
+      conn->StopStreamSlot(slot, port);
       return -1;
     }
   }
   Library& lib = library();
   std::lock_guard<std::recursive_mutex> lock(lib.tableMutex);
-  StreamEntry& e = lib.logins[userId].streams[slot];
+  DvrStreamEntry& e = lib.logins[userId].streams[slot];
   e.channelIndex = channelIndex;
   e.window = window;
   e.subStream = subStream;
@@ -85,17 +85,17 @@ int32_t QX_DVR_RealPlay(int32_t userId, const QX_DVR_CLIENTINFO* client, intptr_
 int QX_DVR_StopRealPlay(int32_t handle) {
   StreamRef r;
   if (!resolveBusy(handle, r)) return 0;
-  const StreamEntry e = streamEntry(r);
+  const DvrStreamEntry e = streamEntry(r);
   uint8_t payload[kPreviewRequestSize];
   previewPayload(e.channelIndex, static_cast<uint32_t>(e.window), e.subStream, payload);
   const int32_t port = slotPort(r);
   const int result = sendStop(*r.conn, handle, NET_PREVIEW_STOP, payload, kPreviewRequestSize);
-  r.conn->stopStreamSlot(r.slot, port);
+  r.conn->StopStreamSlot(r.slot, port);
   return result;
 }
 
 int QX_DVR_SetRealDataCallBack(int32_t handle, QX_DVR_DataCallBack callback, void* user) {
-  return setStreamCallback(handle, &StreamEntry::live, callback, user);
+  return setStreamCallback(handle, &DvrStreamEntry::live, callback, user);
 }
 
 int QX_DVR_SaveRealData(int32_t handle, uint32_t, const char* path) {
@@ -106,11 +106,11 @@ int QX_DVR_SaveRealData(int32_t handle, uint32_t, const char* path) {
   // takes the file's place only when the saving ends with data: the earlier file is not lost
   // to a saving that breaks off or never gets any.
   const std::string target = fieldText(path, kLocalPathChars);
-  if (r.conn->withSlot(r.slot, [](RequestSlot& s) { return s.writing; })) return 0;
+  if (r.conn->withSlot(r.slot, [](DvrRequestSlot& s) { return s.writing; })) return 0;
   plat::PartFile part;
   struct stat st{};
   if (::lstat(target.c_str(), &st) == 0 && !part.create(target)) return 0;
-  return r.conn->withSlot(r.slot, [&](RequestSlot& s) {
+  return r.conn->withSlot(r.slot, [&](DvrRequestSlot& s) {
     if (s.writing) return 0;
     s.beginFile(target, std::move(part), true);
     return 1;
@@ -120,7 +120,7 @@ int QX_DVR_SaveRealData(int32_t handle, uint32_t, const char* path) {
 int QX_DVR_StopSaveRealData(int32_t handle) {
   StreamRef r;
   if (!resolveBusy(handle, r)) return 0;
-  return r.conn->withSlot(r.slot, [](RequestSlot& s) {
+  return r.conn->withSlot(r.slot, [](DvrRequestSlot& s) {
     if (!s.writing) return 0;
     s.writing = false;
     DvrConnection::endSlotFile(s);
@@ -168,10 +168,10 @@ int QX_DVR_ClientSetVideoEffect(int32_t handle, uint32_t brightness, uint32_t co
   plat::putLe32(payload + 8, toWire(contrast));
   plat::putLe32(payload + 12, toWire(saturation));
   plat::putLe32(payload + 16, toWire(hue));
-  if (r.conn->sendPacket(static_cast<uint32_t>(handle), NET_SETVEDIOPARAM, payload,
+  if (r.conn->SendPacket(static_cast<uint32_t>(handle), NET_SETVEDIOPARAM, payload,
                          kVideoParamRequestSize) != 0)
     return 0;
-  return r.conn->waitReplyOk(r.slot);
+  return r.conn->WaitReplyOk(r.slot);
 }
 
 int QX_DVR_ClientGetVideoEffect(int32_t handle, uint32_t* brightness, uint32_t* contrast,
@@ -181,11 +181,11 @@ int QX_DVR_ClientGetVideoEffect(int32_t handle, uint32_t* brightness, uint32_t* 
   if (!resolveBusy(handle, r)) return 0;
   uint8_t payload[kVideoParamRequestSize] = {};
   plat::putLe32(payload, streamEntry(r).channelIndex);
-  if (r.conn->sendPacket(static_cast<uint32_t>(handle), NET_GETVEDIOPARAM, payload,
+  if (r.conn->SendPacket(static_cast<uint32_t>(handle), NET_GETVEDIOPARAM, payload,
                          kVideoParamRequestSize) != 0)
     return 0;
-  if (r.conn->waitReplyOk(r.slot) != 1) return 0;
-  const auto v = r.conn->withSlot(r.slot, [](RequestSlot& s) { return s.videoParams; });
+  if (r.conn->WaitReplyOk(r.slot) != 1) return 0;
+  const auto v = r.conn->withSlot(r.slot, [](DvrRequestSlot& s) { return s.videoParams; });
   *brightness = fromWire(plat::getLe32(v.data() + 4));
   *contrast = fromWire(plat::getLe32(v.data() + 8));
   *saturation = fromWire(plat::getLe32(v.data() + 12));

@@ -16,8 +16,8 @@ void credentials(const std::array<char, 32>& user, const std::array<char, 32>& p
 }
 
 int32_t failLogin(int32_t userId, const std::shared_ptr<DvrConnection>& conn) {
-  freeLoginSlot(userId);
-  conn->stop();
+  FreeLoginSlot(userId);
+  conn->StopConnection();
   return -1;
 }
 }  // namespace
@@ -32,7 +32,7 @@ int32_t QX_DVR_Login(const char* address, uint16_t port, const char* userName,
     if (!lib.initialised) return -1;
   }
   if (!address || !userName) return -1;
-  const int32_t userId = allocLoginSlot();
+  const int32_t userId = AllocLoginSlot();
   if (userId < 0) return -1;
 
   DvrConnection::Settings s;
@@ -46,8 +46,8 @@ int32_t QX_DVR_Login(const char* address, uint16_t port, const char* userName,
     std::lock_guard<std::recursive_mutex> lock(lib.tableMutex);
     s.reconnectInterval = lib.reconnectInterval;
     s.reconnectFlag = lib.reconnectFlag;
-    conn = DvrConnection::create(s, userId);
-    LoginEntry& e = lib.logins[userId];
+    conn = DvrConnection::CreateConnection(s, userId);
+    DvrLoginSlot& e = lib.logins[userId];
     e.conn = conn;
     copyField(reinterpret_cast<uint8_t*>(e.user.data()), 32, userName);
     copyField(reinterpret_cast<uint8_t*>(e.password.data()), 32, password);
@@ -56,11 +56,11 @@ int32_t QX_DVR_Login(const char* address, uint16_t port, const char* userName,
   const int64_t start = plat::monotonicMs();
   const int wait = replyWaitMs();
   if (!conn->waitConnected(wait)) {
-    freeLoginSlot(userId);
-    conn->stop();
+    FreeLoginSlot(userId);
+    conn->StopConnectionWait();
     return -1;
   }
-  const int slot = conn->allocSlot();
+  const int slot = conn->AllocRequestSlot();
   if (slot < 0) return failLogin(userId, conn);
   uint8_t payload[kCredentialsSize];
   {
@@ -72,13 +72,13 @@ int32_t QX_DVR_Login(const char* address, uint16_t port, const char* userName,
   int left = wait - spent;
   // Never 0, which would wait without end: the connect time as the connect uses it.
   if (left <= 0) left = connectWaitMs(lib.connectTimeMs);
-  if (conn->sendPacket(static_cast<uint32_t>(makeStreamHandle(userId, slot)), NET_LOGIN, payload,
+  if (conn->SendPacket(static_cast<uint32_t>(MakeStreamHandle(userId, slot)), NET_LOGIN, payload,
                        kCredentialsSize) != 0)
     return failLogin(userId, conn);
-  if (conn->waitSlot(slot, left, false) != 0) return failLogin(userId, conn);
+  if (conn->WaitSlotEvent(slot, left, false) != 0) return failLogin(userId, conn);
   bool ok = false;
   std::array<uint8_t, kLoginReplySize> reply{};
-  conn->withSlot(slot, [&](RequestSlot& r) {
+  conn->withSlot(slot, [&](DvrRequestSlot& r) {
     ok = r.status == kStatusOk;
     reply = r.loginReply;
   });
@@ -88,7 +88,7 @@ int32_t QX_DVR_Login(const char* address, uint16_t port, const char* userName,
     std::memcpy(deviceInfo->sSerialNumber, reply.data(), sizeof deviceInfo->sSerialNumber);
     std::memcpy(deviceInfo->byInfo, reply.data() + kInfoBytesAt, kInfoBytes);
   }
-  conn->releaseSlot(slot);
+  conn->ReleaseRequestSlot(slot);
   return userId;
 }
 
@@ -100,7 +100,7 @@ int QX_DVR_Logout(int32_t userId) {
   }
   auto conn = loginConnection(userId);
   if (!conn) return 0;
-  const int slot = conn->allocSlot();
+  const int slot = conn->AllocRequestSlot();
   if (slot < 0) return 0;
   uint8_t payload[kCredentialsSize];
   {
@@ -108,10 +108,10 @@ int QX_DVR_Logout(int32_t userId) {
     credentials(lib.logins[userId].user, lib.logins[userId].password, payload);
     if (lib.talk.active && lib.talk.userId == userId) lib.talk = TalkState{};
   }
-  conn->sendPacket(static_cast<uint32_t>(makeStreamHandle(userId, slot)), NET_LOGOUT, payload,
+  conn->SendPacket(static_cast<uint32_t>(MakeStreamHandle(userId, slot)), NET_LOGOUT, payload,
                    kCredentialsSize);
-  freeLoginSlot(userId);
-  conn->stop();
+  FreeLoginSlot(userId);
+  conn->StopConnection();
   return 1;
 }
 

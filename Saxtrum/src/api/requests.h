@@ -18,13 +18,15 @@ inline std::string fieldText(const char* src, size_t n) {
   return src ? std::string(src, strnlen(src, n)) : std::string();
 }
 
-// A handle that names a busy slot of a live login; false for stale or foreign handles.
+// A handle that names a busy slot of a live login; false for stale or foreign handles: a
+// second stop on a handle whose stream has ended would otherwise free the slot and the player
+// port that another stream holds by then.
 bool resolveBusy(int32_t handle, StreamRef& out);
 int32_t slotPort(const StreamRef& r);
-StreamEntry streamEntry(const StreamRef& r);
+DvrStreamEntry streamEntry(const StreamRef& r);
 // Stores a live or playback data callback of a stream and turns its callback flag on; 0 for a
 // bad handle.
-int setStreamCallback(int32_t handle, QX_DVR_DataCallBack StreamEntry::*which,
+int setStreamCallback(int32_t handle, QX_DVR_DataCallBack DvrStreamEntry::*which,
                       QX_DVR_DataCallBack callback, void* user);
 
 }  // namespace saxtrum

@@ -7,7 +7,7 @@
 using namespace saxtrum;
 
 namespace {
-int initLibrary() {
+int InitLibrary() {
   SPlay_SDKInit();
   installFanOut(net_callback_main);
   return 0;
@@ -35,7 +35,7 @@ int QX_DVR_Init(void) {
   }
   lib.message.clear();
   lib.exception.clear();
-  initLibrary();
+  InitLibrary();
   return 1;
 }
 

@@ -25,19 +25,19 @@ int32_t QX_DVR_StartVoiceCom(int32_t userId, int32_t channel) {
   if (channel < 1 || channel > 16) return -1;
   auto conn = loginConnection(userId);
   if (!conn) return -1;
-  const int slot = conn->allocSlot();
+  const int slot = conn->AllocRequestSlot();
   if (slot < 0) return -1;
-  const int32_t handle = makeStreamHandle(userId, slot);
+  const int32_t handle = MakeStreamHandle(userId, slot);
   if (SPlay_OpenTalk(TalkDataCallBack, 0, 0) != 1) {
-    conn->releaseSlot(slot);
+    conn->ReleaseRequestSlot(slot);
     return -1;
   }
   // The player's talk stays open whatever follows: it sends nothing without an active talk.
-  if (conn->sendPacket(static_cast<uint32_t>(handle), NET_TALK_OPEN, nullptr, 0) != 0) {
-    conn->releaseSlot(slot);
+  if (conn->SendPacket(static_cast<uint32_t>(handle), NET_TALK_OPEN, nullptr, 0) != 0) {
+    conn->ReleaseRequestSlot(slot);
     return -1;
   }
-  if (conn->waitReplyStatus(slot) != 1) return -1;  // releases the slot
+  if (conn->WaitReplyStatus(slot) != 1) return -1;  // releases the slot
   {
     Library& lib = library();
     std::lock_guard<std::recursive_mutex> lock(lib.tableMutex);
@@ -46,7 +46,7 @@ int32_t QX_DVR_StartVoiceCom(int32_t userId, int32_t channel) {
     lib.talk.handle = handle;
     lib.talk.counter = 0;
   }
-  conn->withSlot(slot, [](RequestSlot& s) { s.talk = true; });
+  conn->withSlot(slot, [](DvrRequestSlot& s) { s.talk = true; });
   return handle;
 }
 
@@ -54,17 +54,17 @@ int QX_DVR_StopVoiceCom(int32_t talkHandle) {
   StreamRef r;
   if (!resolveBusy(talkHandle, r)) return 0;
   int result = 1;
-  if (r.conn->sendPacket(static_cast<uint32_t>(talkHandle), NET_TALK_CLOSE, nullptr, 0) != 0) {
+  if (r.conn->SendPacket(static_cast<uint32_t>(talkHandle), NET_TALK_CLOSE, nullptr, 0) != 0) {
     result = 0;
-  } else if (r.conn->waitSlot(r.slot, replyWaitMs()) == 0 &&
-             r.conn->withSlot(r.slot, [](RequestSlot& s) { return s.status != kStatusOk; })) {
+  } else if (r.conn->WaitSlotEvent(r.slot, replyWaitMs()) == 0 &&
+             r.conn->withSlot(r.slot, [](DvrRequestSlot& s) { return s.status != kStatusOk; })) {
     // A refused close still gives the slot back, so the talk ends here too: captured audio
     // sent on a slot the next request takes would be taken for that request's traffic.
     result = 0;
   }
-  r.conn->withSlot(r.slot, [](RequestSlot& s) { s.talk = false; });
+  r.conn->withSlot(r.slot, [](DvrRequestSlot& s) { s.talk = false; });
   clearTalk(talkHandle);
-  r.conn->releaseSlot(r.slot);
+  r.conn->ReleaseRequestSlot(r.slot);
   return result;
 }
 
@@ -87,7 +87,7 @@ int TalkDataCallBack(const uint8_t* data, uint32_t length, uint32_t value1, uint
     plat::putLe32(packet + 4, value2);
     plat::putLe32(packet + 8, lib.talk.counter++);
     if (n) std::memcpy(packet + kTalkPrefix, data + done, n);
-    if (conn->sendPacket(static_cast<uint32_t>(handle), NET_TALK_STREAM, packet, kTalkPrefix + n) !=
+    if (conn->SendPacket(static_cast<uint32_t>(handle), NET_TALK_STREAM, packet, kTalkPrefix + n) !=
         0)
       return -1;
     done += n;

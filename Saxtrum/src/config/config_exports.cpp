@@ -28,14 +28,15 @@ int QX_DVR_GetPellmore(int32_t userId, uint32_t command, int32_t channel, void* 
   const std::vector<uint8_t> request = config::buildGetRequest(*l, channel);
   const Exchange e = exchangeOnNewSlot(*conn, userId, l->getCode, request);
   if (e.outcome != Outcome::Ok) return 0;
-  conn->withSlot(e.slot, [&](RequestSlot& s) {
+  conn->withSlot(e.slot, [&](DvrRequestSlot& s) {
     // The reply names its code in its first word. Only the code asked for is unpacked: the
-    // caller's buffer holds that record, and another code's record may be larger.
+    // caller's buffer holds that record, and another code's record may be larger than it or,
+    // where it fits, of another layout: either would corrupt the caller's record.
     if (plat::getLe32(s.configReply.data()) != l->getCode) return;
     config::unpackReply(*l, s.configReply.data(), s.configReply.size(),
                         static_cast<uint8_t*>(out));
   });
-  conn->releaseSlot(e.slot);
+  conn->ReleaseRequestSlot(e.slot);
   if (returned) *returned = l->clientSize;
   return 1;
 }
@@ -55,7 +56,7 @@ int QX_DVR_SetPellmore(int32_t userId, uint32_t command, int32_t channel, const 
     t_writeUnanswered = e.unanswered;
     return 0;
   }
-  conn->releaseSlot(e.slot);
+  conn->ReleaseRequestSlot(e.slot);
   return 1;
 }
 

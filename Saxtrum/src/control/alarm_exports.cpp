@@ -12,7 +12,7 @@ int32_t QX_DVR_SetupAlarmChan(int32_t userId) {
   if (!conn) return -1;
   const Exchange e = exchangeOnNewSlot(*conn, userId, NET_SET_ALARM, nullptr, 0);
   if (e.outcome != Outcome::Ok) return -1;
-  conn->withSlot(e.slot, [](RequestSlot& s) { s.callbackOn = true; });
+  conn->withSlot(e.slot, [](DvrRequestSlot& s) { s.callbackOn = true; });
   return e.handle;
 }
 
@@ -20,7 +20,7 @@ int QX_DVR_CloseAlarmChan(int32_t alarmHandle) {
   StreamRef r;
   if (!resolveBusy(alarmHandle, r)) return 0;
   const bool ok = exchangeOnSlot(*r.conn, alarmHandle, NET_STOP_ALARM, nullptr, 0);
-  r.conn->releaseSlot(r.slot);
+  r.conn->ReleaseRequestSlot(r.slot);
   return ok ? 1 : 0;
 }
 

@@ -21,13 +21,13 @@ Outcome oneShot(int32_t userId, uint32_t command, const uint8_t* payload, uint32
   const Exchange e = exchangeOnNewSlot(*conn, userId, command, payload, length);
   if (e.outcome == Outcome::Ok) {
     conn->withSlot(e.slot, read);
-    conn->releaseSlot(e.slot);
+    conn->ReleaseRequestSlot(e.slot);
   }
   return e.outcome;
 }
 Outcome oneShot(int32_t userId, uint32_t command, const uint8_t* payload = nullptr,
                 uint32_t length = 0) {
-  return oneShot(userId, command, payload, length, [](RequestSlot&) {});
+  return oneShot(userId, command, payload, length, [](DvrRequestSlot&) {});
 }
 
 int okOrZero(Outcome o) { return o == Outcome::Ok ? 1 : 0; }
@@ -66,7 +66,7 @@ int32_t QX_DVR_FormatDisk(int32_t userId, int32_t disk) {
 int QX_DVR_GetAlarmOut(int32_t userId, uint8_t* status) {
   if (!status) return 0;
   const uint8_t payload[4] = {};
-  return okOrZero(oneShot(userId, NET_GETALARMOUT, payload, sizeof payload, [&](RequestSlot& s) {
+  return okOrZero(oneShot(userId, NET_GETALARMOUT, payload, sizeof payload, [&](DvrRequestSlot& s) {
     std::memcpy(status, s.alarmOut.data(), QX_DVR_ALARMOUT_STATUS_SIZE);
   }));
 }
@@ -99,7 +99,7 @@ int QX_DVR_GetPTZCruise(int32_t userId, int32_t channel, int32_t route, uint8_t*
   uint8_t payload[8];
   plat::putLe32(payload, static_cast<uint32_t>(channel));
   plat::putLe32(payload + 4, static_cast<uint32_t>(route));
-  return okOrZero(oneShot(userId, NET_GET_PTZCRUISE, payload, sizeof payload, [&](RequestSlot& s) {
+  return okOrZero(oneShot(userId, NET_GET_PTZCRUISE, payload, sizeof payload, [&](DvrRequestSlot& s) {
     std::memcpy(cruise, s.ptzCruise.data(), QX_DVR_PTZCRUISE_SIZE);
   }));
 }

@@ -37,7 +37,7 @@ int sendFile(int32_t userId, uint32_t command, const std::string& path, const st
     }
   }
   if (f) std::fclose(f);
-  conn->releaseSlot(e.slot);
+  conn->ReleaseRequestSlot(e.slot);
   return result;
 }
 
@@ -55,10 +55,10 @@ extern "C" {
 int QX_DVR_GetConfigFile(int32_t userId, const char* path) {
   auto conn = loginConnection(userId);
   if (!conn) return -1;
-  const int slot = conn->allocSlot();
+  const int slot = conn->AllocRequestSlot();
   if (slot < 0) return 0;
-  const int32_t handle = makeStreamHandle(userId, slot);
-  conn->withSlot(slot, [&](RequestSlot& s) {
+  const int32_t handle = MakeStreamHandle(userId, slot);
+  conn->withSlot(slot, [&](DvrRequestSlot& s) {
     s.packets = 0;
     s.written = 0;
     s.path = fieldText(path, kLocalPathChars);
@@ -66,12 +66,12 @@ int QX_DVR_GetConfigFile(int32_t userId, const char* path) {
     // has ended, so no moment says it is whole.
     s.direct = true;
   });
-  if (conn->sendPacket(static_cast<uint32_t>(handle), NET_EXPORT_CFG, nullptr, 0) != 0) {
-    conn->releaseSlot(slot);
+  if (conn->SendPacket(static_cast<uint32_t>(handle), NET_EXPORT_CFG, nullptr, 0) != 0) {
+    conn->ReleaseRequestSlot(slot);
     return 0;
   }
   // On success the slot stays with the stream for the rest of the login: it has no end mark.
-  return conn->waitReplyStatus(slot) == 1 ? 1 : 0;
+  return conn->WaitReplyStatus(slot) == 1 ? 1 : 0;
 }
 
 // A file that is not there is told (0) before the user id is looked at (-1).

@@ -26,25 +26,25 @@ int32_t QX_DVR_GetFileByName(int32_t userId, const char* remoteName, const char*
   buildNameRequest(remoteName, request);
   const Exchange info = exchangeOnNewSlot(*conn, userId, NET_FILE_INFO, request, kFileRequestSize);
   if (info.outcome != Outcome::Ok) return -1;
-  const auto record = conn->withSlot(info.slot, [&](RequestSlot& s) {
+  const auto record = conn->withSlot(info.slot, [&](DvrRequestSlot& s) {
     s.beginFile(target, std::move(part), false);
     s.whole = uint64_t{fileRecordSize(s.fileRecord.data())} + kStreamHeaderSize;
     return s.fileRecord;
   });
-  if (conn->sendPacket(static_cast<uint32_t>(info.handle), NET_DOWNLOAD, record.data(),
+  if (conn->SendPacket(static_cast<uint32_t>(info.handle), NET_DOWNLOAD, record.data(),
                        kFileRequestSize) != 0) {
-    conn->releaseSlot(info.slot);  // clears the file-writing flag too
+    conn->ReleaseRequestSlot(info.slot);  // clears the file-writing flag too
     return -1;
   }
   // The first data are in the file before the reply wakes us; a failed write reads as 300.
-  if (conn->waitReplyStatus(info.slot) != 1) return -1;
+  if (conn->WaitReplyStatus(info.slot) != 1) return -1;
   return info.handle;
 }
 
 int QX_DVR_GetDownloadPos(int32_t handle) {
   StreamRef r;
   if (!resolveBusy(handle, r)) return -1;
-  return r.conn->withSlot(r.slot, [](RequestSlot& s) {
+  return r.conn->withSlot(r.slot, [](DvrRequestSlot& s) {
     // A download whose file could not be written or put in place never completes.
     return s.failed ? -1 : downloadPercent(s.written, fileRecordSize(s.fileRecord.data()));
   });
@@ -53,13 +53,13 @@ int QX_DVR_GetDownloadPos(int32_t handle) {
 int QX_DVR_StopGetFile(int32_t handle) {
   StreamRef r;
   if (!resolveBusy(handle, r)) return 0;
-  const auto record = r.conn->withSlot(r.slot, [](RequestSlot& s) { return s.fileRecord; });
+  const auto record = r.conn->withSlot(r.slot, [](DvrRequestSlot& s) { return s.fileRecord; });
   // Nothing more goes into the file once the stop is on its way; a download not yet whole
   // is removed (with the slot), and what stood at the local path before stays.
-  r.conn->withSlot(r.slot, [](RequestSlot& s) { s.writing = false; });
+  r.conn->withSlot(r.slot, [](DvrRequestSlot& s) { s.writing = false; });
   const int result =
       sendStop(*r.conn, handle, NET_DOWNLOAD_STOP, record.data(), kFileRequestSize);
-  r.conn->releaseSlot(r.slot);
+  r.conn->ReleaseRequestSlot(r.slot);
   return result;
 }
 

@@ -31,7 +31,7 @@ int32_t QX_DVR_FindNextFile(int32_t findHandle, QX_DVR_FIND_DATA* data) {
   StreamRef r;
   if (!data || !resolveBusy(findHandle, r)) return 0;
   uint8_t record[kFileRecordSize];
-  const Next next = r.conn->withSlot(r.slot, [&](RequestSlot& s) {
+  const Next next = r.conn->withSlot(r.slot, [&](DvrRequestSlot& s) {
     if (s.foundCount > 0 && s.foundIndex + 1 < s.foundCount) {
       ++s.foundIndex;
       std::memcpy(record, s.foundFiles.data() + s.foundIndex * kFileRecordSize, kFileRecordSize);
@@ -45,11 +45,11 @@ int32_t QX_DVR_FindNextFile(int32_t findHandle, QX_DVR_FIND_DATA* data) {
   });
   if (next == Next::End) return QX_DVR_NOMOREFILE;
   if (next == Next::Ask) {
-    if (r.conn->sendPacket(static_cast<uint32_t>(findHandle), NET_FILE_FIND_NEXT, record,
+    if (r.conn->SendPacket(static_cast<uint32_t>(findHandle), NET_FILE_FIND_NEXT, record,
                            kFileRecordSize) != 0 ||
-        r.conn->waitSlot(r.slot, replyWaitMs()) != 0)
+        r.conn->WaitSlotEvent(r.slot, replyWaitMs()) != 0)
       return -1;
-    const bool got = r.conn->withSlot(r.slot, [&](RequestSlot& s) {
+    const bool got = r.conn->withSlot(r.slot, [&](DvrRequestSlot& s) {
       if (s.status != kStatusOk || s.foundCount == 0) return false;
       s.foundIndex = 0;
       std::memcpy(record, s.foundFiles.data(), kFileRecordSize);
@@ -65,13 +65,13 @@ int QX_DVR_FindClose(int32_t findHandle) {
   StreamRef r;
   if (!resolveBusy(findHandle, r)) return 0;
   uint8_t record[kFileRecordSize];
-  r.conn->withSlot(r.slot, [&](RequestSlot& s) {
+  r.conn->withSlot(r.slot, [&](DvrRequestSlot& s) {
     std::memcpy(record, s.fileRecord.data(), kFileRecordSize);
   });
-  const int sent = r.conn->sendPacket(static_cast<uint32_t>(findHandle), NET_FILE_FIND_CLOSE,
+  const int sent = r.conn->SendPacket(static_cast<uint32_t>(findHandle), NET_FILE_FIND_CLOSE,
                                       record, kFileRecordSize);
   // The search's slot goes back even when the close cannot reach a lost device.
-  r.conn->releaseSlot(r.slot);
+  r.conn->ReleaseRequestSlot(r.slot);
   return sent == 0 ? 1 : 0;
 }
 

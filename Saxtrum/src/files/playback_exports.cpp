@@ -13,7 +13,7 @@ using namespace saxtrum::files;
 namespace {
 
 std::array<uint8_t, kFileRecordSize> keptRecord(DvrConnection& conn, int slot) {
-  return conn.withSlot(slot, [](RequestSlot& s) { return s.fileRecord; });
+  return conn.withSlot(slot, [](DvrRequestSlot& s) { return s.fileRecord; });
 }
 
 }  // namespace
@@ -33,34 +33,34 @@ int32_t QX_DVR_PlayBackByName(int32_t userId, const char* fileName, intptr_t win
 
   int32_t port = -1;
   if (!SPlay_GetPort2(&port) || port <= 0) {
-    conn->releaseSlot(slot);
+    conn->ReleaseRequestSlot(slot);
     return -1;
   }
   // The stream header comes with the data; the player is told the file's size field.
   if (!SPlay_SetStreamOpenMode(port, SPLAY_STREAME_FILE) ||
       !SPlay_OpenStream(port, record.data() + kFileOffSize, 0, 0) ||
       !SPlay_Play(port, window)) {
-    conn->stopStreamSlot(slot, port);
+    conn->StopStreamSlot(slot, port);
     return -1;
   }
-  conn->withSlot(slot, [&](RequestSlot& s) {
+  conn->withSlot(slot, [&](DvrRequestSlot& s) {
     s.port = port;
     s.playWindow = window;
   });
   {
     Library& lib = library();
     std::lock_guard<std::recursive_mutex> lock(lib.tableMutex);
-    StreamEntry& e = lib.logins[userId].streams[slot];
-    e = StreamEntry{};
+    DvrStreamEntry& e = lib.logins[userId].streams[slot];
+    e = DvrStreamEntry{};
     e.window = window;
   }
   const bool ok =
-      conn->sendPacket(static_cast<uint32_t>(info.handle), NET_REPLAY, record.data(),
+      conn->SendPacket(static_cast<uint32_t>(info.handle), NET_REPLAY, record.data(),
                        kFileRequestSize) == 0 &&
-      conn->waitSlot(slot, replyWaitMs()) == 0 &&
-      conn->withSlot(slot, [](RequestSlot& s) { return s.status == kStatusOk; });
+      conn->WaitSlotEvent(slot, replyWaitMs()) == 0 &&
+      conn->withSlot(slot, [](DvrRequestSlot& s) { return s.status == kStatusOk; });
   if (!ok) {
-    conn->stopStreamSlot(slot, port);
+    conn->StopStreamSlot(slot, port);
     return -1;
   }
   return info.handle;
@@ -71,7 +71,7 @@ int QX_DVR_PlayBackControl(int32_t handle, uint32_t code, uint32_t valueIn, uint
   if (!resolveBusy(handle, r)) return 0;
   int32_t port = 0;
   intptr_t window = 0;
-  r.conn->withSlot(r.slot, [&](RequestSlot& s) {
+  r.conn->withSlot(r.slot, [&](DvrRequestSlot& s) {
     port = s.port;
     window = s.playWindow;
   });
@@ -100,7 +100,7 @@ int QX_DVR_PlayBackControl(int32_t handle, uint32_t code, uint32_t valueIn, uint
 }
 
 int QX_DVR_SetPlayDataCallBack(int32_t handle, QX_DVR_DataCallBack callback, void* user) {
-  return setStreamCallback(handle, &StreamEntry::playback, callback, user);
+  return setStreamCallback(handle, &DvrStreamEntry::playback, callback, user);
 }
 
 int QX_DVR_PlayBackSaveData(int32_t handle, const char* path) {
@@ -118,7 +118,7 @@ int QX_DVR_StopPlayBack(int32_t handle) {
   const int32_t port = slotPort(r);
   // A stop that did not go out or that the device refused leaves the playback as it is.
   if (sendStop(*r.conn, handle, NET_REPLAY_STOP, record.data(), kFileRequestSize) != 1) return 0;
-  r.conn->stopStreamSlot(r.slot, port);
+  r.conn->StopStreamSlot(r.slot, port);
   return 1;
 }
 

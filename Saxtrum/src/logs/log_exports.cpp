@@ -13,7 +13,7 @@ using namespace saxtrum::logs;
 namespace {
 
 std::vector<uint8_t> keptBlock(DvrConnection& conn, int slot) {
-  std::vector<uint8_t> block = conn.withSlot(slot, [](RequestSlot& s) { return s.logBlock; });
+  std::vector<uint8_t> block = conn.withSlot(slot, [](DvrRequestSlot& s) { return s.logBlock; });
   block.resize(kLogBlockSize, 0);
   return block;
 }
@@ -37,11 +37,11 @@ int32_t QX_DVR_FindNextLog(int32_t logHandle, uint8_t* record) {
   StreamRef r;
   if (!record || !resolveBusy(logHandle, r)) return QX_DVR_FILE_EXCEPTION;
   const std::vector<uint8_t> block = keptBlock(*r.conn, r.slot);
-  if (r.conn->sendPacket(static_cast<uint32_t>(logHandle), NET_GETNEXT_LOG, block.data(),
+  if (r.conn->SendPacket(static_cast<uint32_t>(logHandle), NET_GETNEXT_LOG, block.data(),
                          kLogBlockSize) != 0 ||
-      r.conn->waitSlot(r.slot, replyWaitMs()) != 0)
+      r.conn->WaitSlotEvent(r.slot, replyWaitMs()) != 0)
     return QX_DVR_FILE_EXCEPTION;
-  const bool ok = r.conn->withSlot(r.slot, [](RequestSlot& s) { return s.status == kStatusOk; });
+  const bool ok = r.conn->withSlot(r.slot, [](DvrRequestSlot& s) { return s.status == kStatusOk; });
   if (!ok) return QX_DVR_NOMOREFILE;
   const std::vector<uint8_t> next = keptBlock(*r.conn, r.slot);
   std::memcpy(record, next.data() + kLogRecordOffset, QX_DVR_LOG_SIZE);
@@ -53,7 +53,7 @@ int QX_DVR_FindLogClose(int32_t logHandle) {
   if (!resolveBusy(logHandle, r)) return 0;
   const std::vector<uint8_t> block = keptBlock(*r.conn, r.slot);
   const bool ok = exchangeOnSlot(*r.conn, logHandle, NET_CLOSE_LOG, block.data(), kLogBlockSize);
-  r.conn->releaseSlot(r.slot);
+  r.conn->ReleaseRequestSlot(r.slot);
   return ok ? 1 : 0;
 }
 

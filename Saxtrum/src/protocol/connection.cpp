@@ -18,6 +18,7 @@
 #include "plat/log.h"
 #include "protocol/fanout.h"
 #include "protocol/library.h"
+#include "protocol/trace.h"
 
 namespace saxtrum {
 
@@ -52,32 +53,35 @@ int connectWaitMs(int connectTimeMs) {
   return connectTimeMs < kMinConnectMs ? kMinConnectMs : connectTimeMs;
 }
 
-plat::Socket connectWithTimeout(int connectTimeMs, const std::string& host, uint16_t port,
+plat::Socket ConnectWithTimeout(int connectTimeMs, const std::string& host, uint16_t port,
                                 const plat::WakeFd* wake) {
   if (port == 0) {
     std::printf("invalid port \"%d\"\n", port);
     return {};
   }
   in_addr addr{};
-  if (inet_pton(AF_INET, host.c_str(), &addr) != 1) return {};  // no name lookup
+  if (inet_pton(AF_INET, host.c_str(), &addr) != 1) {  // no name lookup
+    DebugTrace("connect: not a dotted address");
+    return {};
+  }
   return plat::connectTcp(host, port, connectWaitMs(connectTimeMs), nullptr, wake);
 }
 
 DvrConnection::DvrConnection(int32_t userId) : userId_(userId) {}
 
 DvrConnection::~DvrConnection() {
-  if (thread_.joinable()) stop();
+  if (thread_.joinable()) StopConnection();
   endFiles();
 }
 
-std::shared_ptr<DvrConnection> DvrConnection::create(const Settings& s, int32_t userId) {
+std::shared_ptr<DvrConnection> DvrConnection::CreateConnection(const Settings& s, int32_t userId) {
   std::shared_ptr<DvrConnection> c(new DvrConnection(userId));
   c->settings_ = s;
   c->settings_.host = s.host.substr(0, 31);
   c->settings_.user = s.user.substr(0, 32);
   c->settings_.password = s.password.substr(0, 32);
   std::lock_guard<std::mutex> lock(c->mu_);
-  c->thread_ = std::thread([raw = c.get()] { raw->run(); });
+  c->thread_ = std::thread([raw = c.get()] { raw->ReceiveThread(); });
   c->threadId_ = c->thread_.get_id();
   return c;
 }
@@ -119,14 +123,14 @@ bool DvrConnection::waitConnected(int productMs) {
   return state_ == kStateConnected;
 }
 
-bool DvrConnection::connectSession() {
+bool DvrConnection::ConnectSession() {
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (state_ != kStateCreated) return false;  // stopped before it began
     framer_.reset();
     state_ = kStateConnecting;
   }
-  plat::Socket s = connectWithTimeout(settings_.connectTimeMs, settings_.host, settings_.port,
+  plat::Socket s = ConnectWithTimeout(settings_.connectTimeMs, settings_.host, settings_.port,
                                       &wake_);
   if (!s.valid()) return false;  // stays connecting; the login gives up by time-out
   {
@@ -139,7 +143,7 @@ bool DvrConnection::connectSession() {
   return true;
 }
 
-void DvrConnection::run() {
+void DvrConnection::ReceiveThread() {
   { std::lock_guard<std::mutex> lock(mu_); }  // the creator has recorded the thread
   std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[kScratchBytes]);
   if (!scratch) {
@@ -148,7 +152,7 @@ void DvrConnection::run() {
     setState(kStateEnded);
     return;
   }
-  connectSession();
+  ConnectSession();
   for (;;) {
     const int s = state_.load();
     if (s == kStateStopRequested || s == kStateEnded) break;
@@ -184,7 +188,11 @@ void DvrConnection::run() {
   // keepAlive may free the connection here, when it was stopped from this very thread.
 }
 
-void DvrConnection::stop() {
+void DvrConnection::StopConnection() { stopReceiveThread(true); }
+
+void DvrConnection::StopConnectionWait() { stopReceiveThread(false); }
+
+void DvrConnection::stopReceiveThread(bool bounded) {
   if (state_.load() != kStateEnded) setState(kStateStopRequested);
   wake_.signal();
   // Players of streams still open are left as they are: the login goes, their ports stay.
@@ -200,7 +208,7 @@ void DvrConnection::stop() {
     endFiles();
     return;
   }
-  {
+  if (bounded) {
     std::unique_lock<std::mutex> lock(mu_);
     if (!stateCv_.wait_for(lock, plat::scaledDuration(kStopBoundMs),
                            [&] { return state_ == kStateEnded; }))
@@ -214,10 +222,10 @@ void DvrConnection::stop() {
 
 void DvrConnection::endFiles() {
   std::lock_guard<std::mutex> lock(mu_);
-  for (RequestSlot& s : slots_) endSlotFile(s);
+  for (DvrRequestSlot& s : slots_) endSlotFile(s);
 }
 
-void DvrConnection::endSlotFile(RequestSlot& s) {
+void DvrConnection::endSlotFile(DvrRequestSlot& s) {
   s.closeDirect();
   if (!s.part.active()) return;
   s.writing = false;
@@ -231,7 +239,7 @@ void DvrConnection::endSlotFile(RequestSlot& s) {
               std::strerror(errno));
 }
 
-void DvrConnection::completeDownload(RequestSlot& s) {
+void DvrConnection::completeDownload(DvrRequestSlot& s) {
   if (!s.part.commit()) {
     PLAT_LOGW("Saxtrum", "download not put in place as %s: %s", s.path.c_str(),
               std::strerror(errno));
@@ -248,11 +256,14 @@ int DvrConnection::nextFree() const {
   return nextFree_;
 }
 
-int DvrConnection::allocSlot() {
+int DvrConnection::AllocRequestSlot() {
   std::lock_guard<std::mutex> lock(mu_);
-  if (nextFree_ < 0) return -1;
+  if (nextFree_ < 0) {
+    DebugTrace("no free request slot");
+    return -1;
+  }
   const int i = nextFree_;
-  RequestSlot& s = slots_[i];
+  DvrRequestSlot& s = slots_[i];
   s.busy = true;
   s.closing = false;
   s.writing = false;
@@ -284,10 +295,10 @@ int DvrConnection::allocSlot() {
   return i;
 }
 
-int DvrConnection::releaseSlot(int slot) {
+int DvrConnection::ReleaseRequestSlot(int slot) {
   if (slot < 0 || slot >= kSlotCount) return -1;
   std::lock_guard<std::mutex> lock(mu_);
-  RequestSlot& s = slots_[slot];
+  DvrRequestSlot& s = slots_[slot];
   endSlotFile(s);
   s.writing = false;
   s.callbackOn = false;
@@ -299,7 +310,7 @@ int DvrConnection::releaseSlot(int slot) {
   return 0;
 }
 
-void DvrConnection::stopStreamSlot(int slot, int32_t port) {
+void DvrConnection::StopStreamSlot(int slot, int32_t port) {
   if (slot < 0 || slot >= kSlotCount) return;
   {
     std::unique_lock<std::mutex> lock(mu_);
@@ -308,7 +319,7 @@ void DvrConnection::stopStreamSlot(int slot, int32_t port) {
   // The receive thread may be inside the player or a callback for this slot: the slot is
   // released only once it has left (unless we are that thread, stopping from a callback).
   waitFeedDone(slot);
-  releaseSlot(slot);
+  ReleaseRequestSlot(slot);
   if (port > 0) {
     SPlay_Stop(port);
     SPlay_CloseStream(port);
@@ -319,16 +330,16 @@ void DvrConnection::stopStreamSlot(int slot, int32_t port) {
 void DvrConnection::waitFeedDone(int slot) {
   if (slot < 0 || slot >= kSlotCount || onReceiveThread()) return;
   std::unique_lock<std::mutex> lock(mu_);
-  RequestSlot& s = slots_[slot];
+  DvrRequestSlot& s = slots_[slot];
   if (!s.idleCv.wait_for(lock, plat::scaledDuration(kStopBoundMs), [&] { return s.feeding == 0; }))
     PLAT_LOGW("Saxtrum", "login %d: a callback of slot %d is still running", userId_, slot);
 }
 
-int DvrConnection::sendPacket(uint32_t handle, uint32_t command, const uint8_t* payload,
+int DvrConnection::SendPacket(uint32_t handle, uint32_t command, const uint8_t* payload,
                               uint32_t length) {
   if (length > kMaxPayload || (length > 0 && payload == nullptr)) return -1;
   std::vector<uint8_t> buf(kHeaderSize + length);
-  PacketHeader h;
+  DvrPacketHeader h;
   h.command = command;
   h.length = length;
   h.handle = handle;
@@ -350,6 +361,7 @@ int DvrConnection::sendPacket(uint32_t handle, uint32_t command, const uint8_t* 
     if (state_ == kStateConnected) fd = sock_.fd();
   }
   if (fd >= 0 && sendInTurn(fd, buf, by)) return 0;
+  DebugTrace("send failed");
   if (command == NET_LOGIN) return -1;
   const int s = state_.load();
   if (s != kStateStopRequested && s != kStateBroken && s != kStateEnded)
@@ -376,10 +388,10 @@ bool DvrConnection::sendInTurn(int fd, const std::vector<uint8_t>& bytes,
   return sent;
 }
 
-int DvrConnection::waitSlot(int slot, int productMs, bool lossOnTimeout) {
+int DvrConnection::WaitSlotEvent(int slot, int productMs, bool lossOnTimeout) {
   if (slot < 0 || slot >= kSlotCount) return -1;
   std::unique_lock<std::mutex> lock(mu_);
-  RequestSlot& s = slots_[slot];
+  DvrRequestSlot& s = slots_[slot];
   auto done = [&] { return s.replied || state_ != kStateConnected; };
   if (productMs <= 0)
     s.replyCv.wait(lock, done);
@@ -400,23 +412,23 @@ int DvrConnection::waitSlot(int slot, int productMs, bool lossOnTimeout) {
   return answered ? 0 : -1;
 }
 
-int DvrConnection::waitReplyOk(int slot, bool* unanswered) {
-  const bool none = waitSlot(slot, replyWaitMs()) != 0;
+int DvrConnection::WaitReplyOk(int slot, bool* unanswered) {
+  const bool none = WaitSlotEvent(slot, replyWaitMs()) != 0;
   if (unanswered) *unanswered = none;
   if (none) return 0;
   std::lock_guard<std::mutex> lock(mu_);
   return slots_[slot].status == kStatusOk ? 1 : 0;
 }
 
-int DvrConnection::waitReplyStatus(int slot, bool* unanswered) {
-  const int r = waitReplyOk(slot, unanswered);
-  if (r != 1) releaseSlot(slot);
+int DvrConnection::WaitReplyStatus(int slot, bool* unanswered) {
+  const int r = WaitReplyOk(slot, unanswered);
+  if (r != 1) ReleaseRequestSlot(slot);
   return r;
 }
 
-void DvrConnection::signalSlot(int slot) {
+void DvrConnection::SignalSlotReply(int slot) {
   // Called with mu_ held by the dispatcher.
-  RequestSlot& s = slots_[slot];
+  DvrRequestSlot& s = slots_[slot];
   if (!s.replied) {
     s.replied = true;
     s.replyCv.notify_all();
@@ -424,10 +436,10 @@ void DvrConnection::signalSlot(int slot) {
 }
 
 bool DvrConnection::receiveBytes(const uint8_t* data, size_t n) {
-  return framer_.feed(data, n, [this](const PacketHeader& h, const uint8_t* p) { dispatch(h, p); });
+  return framer_.feed(data, n, [this](const DvrPacketHeader& h, const uint8_t* p) { DispatchPacket(h, p); });
 }
 
-int DvrConnection::writeRecordFile(RequestSlot& s, const uint8_t* data, uint32_t length,
+int DvrConnection::WriteRecordFile(DvrRequestSlot& s, const uint8_t* data, uint32_t length,
                                    bool header) {
   // Into the part while there is one; at the path itself only where that is the file's place.
   // Either stays open from the first bytes to the end: nothing opens the file by its name
@@ -482,7 +494,7 @@ void DvrConnection::feedOut(int slot, uint32_t generation, uint32_t command, boo
   {
     // A callback may have stopped the stream: its port is then no longer ours.
     std::lock_guard<std::mutex> lock(mu_);
-    const RequestSlot& s = slots_[slot];
+    const DvrRequestSlot& s = slots_[slot];
     current = s.busy && !s.closing && s.generation == generation;
   }
   if (current && port > 0) {
@@ -496,25 +508,25 @@ void DvrConnection::feedOut(int slot, uint32_t generation, uint32_t command, boo
   slots_[slot].idleCv.notify_all();
 }
 
-void DvrConnection::dispatch(const PacketHeader& h, const uint8_t* p) {
+void DvrConnection::DispatchPacket(const DvrPacketHeader& h, const uint8_t* p) {
   const int slot = handleSlot(h.handle);
   if (slot >= kSlotCount) return;
   const uint32_t cmd = h.command, len = h.length;
   const bool ok = h.status == kStatusOk;
   std::unique_lock<std::mutex> lock(mu_);
-  RequestSlot& s = slots_[slot];
+  DvrRequestSlot& s = slots_[slot];
   if (!s.busy || s.closing) return;
   // Only an answer to the request last sent on the slot wakes its waiter or sets its status:
   // a late answer to an earlier request on the same slot must not pass for the new one.
   const bool answers = cmd == s.lastCommand;
   if (answers) s.status = h.status;
-  auto signalSlot = [&](int i) {
-    if (answers) this->signalSlot(i);
+  auto wake = [&](int i) {
+    if (answers) SignalSlotReply(i);
   };
   // A stream packet: into the file being written, then (unlocked) to callback and player.
   auto streamOut = [&](bool header) {
     ++s.packets;
-    const bool saveStopped = s.writing && writeRecordFile(s, p, len, true) != 0 && !s.writing;
+    const bool saveStopped = s.writing && WriteRecordFile(s, p, len, true) != 0 && !s.writing;
     const bool cb = s.callbackOn;
     const int32_t port = s.port;
     const uint32_t gen = s.generation;
@@ -526,11 +538,11 @@ void DvrConnection::dispatch(const PacketHeader& h, const uint8_t* p) {
   switch (cmd) {
     case NET_LOGIN:
       keep(s.loginReply, p, len);
-      signalSlot(slot);
+      wake(slot);
       return;
     case NET_PREVIEW: {
       if (s.packets == 0) {
-        if (s.wakeOnFirst) signalSlot(slot);
+        if (s.wakeOnFirst) wake(slot);
         ++s.packets;
         return;  // the reply itself is not played
       }
@@ -540,7 +552,7 @@ void DvrConnection::dispatch(const PacketHeader& h, const uint8_t* p) {
     case NET_REPLAY: {
       bool first = false;
       if (s.packets == 0) {
-        signalSlot(slot);
+        wake(slot);
         if (!ok) return;
         first = true;
       }
@@ -550,19 +562,19 @@ void DvrConnection::dispatch(const PacketHeader& h, const uint8_t* p) {
     case NET_PREVIEW_STOP:
     case NET_REPLAY_STOP:
       s.packets = 0;
-      signalSlot(slot);
+      wake(slot);
       return;
     case NET_STREAM_HEADER:
       keep(s.streamHeader, p, len);
       return;
     case NET_DOWNLOAD:
       if (s.packets == 0) {
-        if (writeRecordFile(s, p, len, true) != 0 && answers) s.status = kStatusFail;
-        signalSlot(slot);
+        if (WriteRecordFile(s, p, len, true) != 0 && answers) s.status = kStatusFail;
+        wake(slot);
         ++s.packets;
       } else {
         ++s.packets;
-        if (s.writing) writeRecordFile(s, p, len, true);
+        if (s.writing) WriteRecordFile(s, p, len, true);
       }
       // Every byte the device said the file holds has come: the download is whole.
       if (ok && s.part.active() && s.written >= s.whole) completeDownload(s);
@@ -570,7 +582,7 @@ void DvrConnection::dispatch(const PacketHeader& h, const uint8_t* p) {
     case NET_DOWNLOAD_STOP:
       s.packets = 0;
       s.writing = false;
-      signalSlot(slot);
+      wake(slot);
       return;
     case NET_TALK_STREAM: {
       if (!s.talk || len < 12) return;
@@ -583,7 +595,7 @@ void DvrConnection::dispatch(const PacketHeader& h, const uint8_t* p) {
     case NET_FILE_INFO:
     case NET_FILE_FIND:
       if (ok) keep(s.fileRecord, p, len);
-      signalSlot(slot);
+      wake(slot);
       return;
     case NET_FILE_FIND_NEXT:
       if (ok) {
@@ -597,24 +609,24 @@ void DvrConnection::dispatch(const PacketHeader& h, const uint8_t* p) {
         s.foundCount = 0;
         s.foundFiles.clear();
       }
-      signalSlot(slot);
+      wake(slot);
       return;
     case NET_GETVEDIOPARAM:
       if (ok) keep(s.videoParams, p, len);
-      signalSlot(slot);
+      wake(slot);
       return;
     case NET_GETALARMOUT:
       if (ok) keep(s.alarmOut, p, len);
-      signalSlot(slot);
+      wake(slot);
       return;
     case NET_QUERY_LOG:
     case NET_GETNEXT_LOG:
       if (ok) keepVector(s.logBlock, kLogBlockSize, p, len);
-      signalSlot(slot);
+      wake(slot);
       return;
     case NET_GET_PTZCRUISE:
       if (ok) keep(s.ptzCruise, p, len);
-      signalSlot(slot);
+      wake(slot);
       return;
     case NET_ALARM: {
       if (!s.callbackOn) return;
@@ -636,10 +648,10 @@ void DvrConnection::dispatch(const PacketHeader& h, const uint8_t* p) {
           s.path = name;
         }
         ++s.packets;
-        signalSlot(slot);
+        wake(slot);
       } else {
         // The stream has no end mark: every later packet, an empty one too, is file data.
-        writeRecordFile(s, p, len, false);
+        WriteRecordFile(s, p, len, false);
       }
       return;
     case NET_STREAM:
@@ -648,10 +660,10 @@ void DvrConnection::dispatch(const PacketHeader& h, const uint8_t* p) {
     default:
       if (isConfigGet(cmd)) {
         if (ok) keepVector(s.configReply, kConfigReplySize, p, len);
-        signalSlot(slot);
+        wake(slot);
         return;
       }
-      if (cmd >= 1 && cmd <= 76) signalSlot(slot);
+      if (cmd >= 1 && cmd <= 76) wake(slot);
       return;
   }
 }

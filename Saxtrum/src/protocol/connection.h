@@ -43,10 +43,11 @@ constexpr size_t kFoundFileCapacity = 40;
 constexpr size_t kPtzCruiseSize = 128;
 constexpr size_t kPathChars = 256;
 // A local file's path: the caller's drive path mapped to a folder of this system may be
-// longer than the 256 characters the device's own records hold.
+// longer than the 256 characters the device's own records hold. Cut there, the file would be
+// written somewhere else while the call reports success.
 constexpr size_t kLocalPathChars = 4096;
 
-struct RequestSlot {
+struct DvrRequestSlot {
   bool busy = false;
   bool closing = false;  // being stopped: its data no longer reach player or callbacks
   uint32_t lastCommand = 0;
@@ -118,14 +119,17 @@ class DvrConnection : public std::enable_shared_from_this<DvrConnection> {
   };
 
   // Starts the receive thread at once (it connects first).
-  static std::shared_ptr<DvrConnection> create(const Settings& s, int32_t userId);
+  static std::shared_ptr<DvrConnection> CreateConnection(const Settings& s, int32_t userId);
   // A connection without a thread or socket, fed by hand (the fuzz target and tests).
   static std::shared_ptr<DvrConnection> createDetached(int32_t userId);
   ~DvrConnection();
 
-  // Stops the receive thread and waits for it to end. From the receive thread itself (a
+  // Stops the receive thread and waits for it to end: the stop bound, and past it on (logged),
+  // since the connection must not go while its thread runs. From the receive thread itself (a
   // callback logging out) it only asks, and the thread ends after the callback returns.
-  void stop();
+  void StopConnection();
+  // The same for the login path, where the thread may still be connecting: no bound is kept.
+  void StopConnectionWait();
 
   int state() const { return state_.load(); }
   int32_t userId() const { return userId_; }
@@ -134,38 +138,38 @@ class DvrConnection : public std::enable_shared_from_this<DvrConnection> {
   bool onReceiveThread() const;
 
   // Request slots.
-  int allocSlot();
-  int releaseSlot(int slot);
+  int AllocRequestSlot();
+  int ReleaseRequestSlot(int slot);
   // Releases a stream's slot once the receive thread no longer feeds its player, then stops,
   // closes and frees the player port.
-  void stopStreamSlot(int slot, int32_t port);
+  void StopStreamSlot(int slot, int32_t port);
   // Returns once the receive thread no longer hands this slot's data out (at once on the
   // receive thread itself, where a callback is changing its own stream).
   void waitFeedDone(int slot);
 
   // 0 when sent, -1 on failure (a disconnect report unless already stopping). The send, its
   // turn at the socket included, ends within the reply wait.
-  int sendPacket(uint32_t handle, uint32_t command, const uint8_t* payload, uint32_t length);
+  int SendPacket(uint32_t handle, uint32_t command, const uint8_t* payload, uint32_t length);
   // Waits for this slot's own reply until productMs after its request was sent, however the
   // device's bytes trickle in; 0 when it came, -1 on time-out or a bad slot. A device
   // that lets a request go unanswered for the whole wait is taken for dead (frozen or gone):
   // the connection counts as lost, which is reported once, and every later request on it
   // fails at once. The login's own first request passes lossOnTimeout false: a failed login
   // is told by its result alone.
-  int waitSlot(int slot, int productMs, bool lossOnTimeout = true);
+  int WaitSlotEvent(int slot, int productMs, bool lossOnTimeout = true);
   // Waits the reply wait and answers 1 on status 200; *unanswered (may be null) tells whether
   // no reply came in that wait.
-  int waitReplyOk(int slot, bool* unanswered = nullptr);
-  // Like waitReplyOk, but releases the slot unless the answer is 1.
-  int waitReplyStatus(int slot, bool* unanswered = nullptr);
-  void signalSlot(int slot);
+  int WaitReplyOk(int slot, bool* unanswered = nullptr);
+  // Like WaitReplyOk, but releases the slot unless the answer is 1.
+  int WaitReplyStatus(int slot, bool* unanswered = nullptr);
+  void SignalSlotReply(int slot);
 
   // Bytes from the peer: framed and dispatched. False when the stream is given up.
   bool receiveBytes(const uint8_t* data, size_t n);
 
   // Ends the writing of a slot's file (with the connection's lock held): a saved stream's
   // part takes its name with what it holds, a download's part that is not whole is removed.
-  static void endSlotFile(RequestSlot& slot);
+  static void endSlotFile(DvrRequestSlot& slot);
 
   // Slot data, read and changed under the connection's lock.
   template <typename F>
@@ -177,17 +181,18 @@ class DvrConnection : public std::enable_shared_from_this<DvrConnection> {
 
  private:
   explicit DvrConnection(int32_t userId);
-  void run();
-  bool connectSession();
-  void dispatch(const PacketHeader& h, const uint8_t* payload);
+  void ReceiveThread();
+  void stopReceiveThread(bool bounded);
+  bool ConnectSession();
+  void DispatchPacket(const DvrPacketHeader& h, const uint8_t* payload);
   void setState(int s);
   // Sends the whole buffer in its turn, both by the deadline; false when either ran out.
   bool sendInTurn(int fd, const std::vector<uint8_t>& bytes, const plat::Deadline& by);
   // A connected connection becomes broken: the receive thread reports the loss and ends.
   void markLost();
-  int writeRecordFile(RequestSlot& slot, const uint8_t* data, uint32_t length, bool header);
+  int WriteRecordFile(DvrRequestSlot& slot, const uint8_t* data, uint32_t length, bool header);
   // A download that has all its bytes takes its name.
-  void completeDownload(RequestSlot& slot);
+  void completeDownload(DvrRequestSlot& slot);
   // The end of every slot's file when the connection goes.
   void endFiles();
   // Hands a slot's data to its player, callbacks: marks the slot as being fed meanwhile.
@@ -207,7 +212,7 @@ class DvrConnection : public std::enable_shared_from_this<DvrConnection> {
   plat::WakeFd wake_;
   Framer framer_;
   int nextFree_ = 0;
-  std::array<RequestSlot, kSlotCount> slots_;
+  std::array<DvrRequestSlot, kSlotCount> slots_;
   std::thread thread_;
   std::thread::id threadId_;
   std::shared_ptr<DvrConnection> self_;  // kept by a thread asked to stop from within
@@ -216,7 +221,7 @@ class DvrConnection : public std::enable_shared_from_this<DvrConnection> {
 // The effective connect wait: the connect time, at least 300 ms.
 int connectWaitMs(int connectTimeMs);
 // Dotted IPv4 text only, port non-zero; an invalid socket on failure.
-plat::Socket connectWithTimeout(int connectTimeMs, const std::string& host, uint16_t port,
+plat::Socket ConnectWithTimeout(int connectTimeMs, const std::string& host, uint16_t port,
                                 const plat::WakeFd* wake);
 
 }  // namespace saxtrum

@@ -14,7 +14,7 @@ bool Framer::feed(const uint8_t* data, size_t n, const Sink& sink) {
       held_ += need;
       pos += need;
     }
-    const PacketHeader h = decodeHeader(buf_.data());
+    const DvrPacketHeader h = decodeHeader(buf_.data());
     if (!headerValid(h)) {
       std::printf("NetClient Copy err, beyond net buf,Header type=%d,len=%d,check=%d.\n",
                   static_cast<int>(h.command), static_cast<int>(h.length),

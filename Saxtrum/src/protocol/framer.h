@@ -12,7 +12,7 @@ namespace saxtrum {
 class Framer {
  public:
   // Called for every whole packet; the payload stays valid during the call only.
-  using Sink = std::function<void(const PacketHeader&, const uint8_t* payload)>;
+  using Sink = std::function<void(const DvrPacketHeader&, const uint8_t* payload)>;
 
   // False when a header is bad (wrong magic, payload above 40,000): the stream cannot be
   // resynchronised and the connection is to be given up; later bytes are not framed.

@@ -5,6 +5,7 @@
 
 #include "StreamPlay.h"
 #include "protocol/fanout.h"
+#include "protocol/trace.h"
 
 namespace saxtrum {
 
@@ -26,10 +27,11 @@ Library& library() {
 
 int replyWaitMs() { return library().replyWaitMs.load(); }
 
-int allocLoginSlot() {
+int AllocLoginSlot() {
   Library& lib = library();
   std::lock_guard<std::recursive_mutex> lock(lib.tableMutex);
   if (lib.loginCount >= kMaxLogins) {
+    DebugTrace("login table full");
     lib.lastError = QX_DVR_ERROR_NO_LOGIN_SLOT;
     return -1;
   }
@@ -44,7 +46,7 @@ int allocLoginSlot() {
   return -1;
 }
 
-int freeLoginSlot(int32_t userId) {
+int FreeLoginSlot(int32_t userId) {
   Library& lib = library();
   if (userId < 0 || userId >= kMaxLogins) {
     lib.lastError = QX_DVR_ERROR_NO_LOGIN_SLOT;
@@ -52,10 +54,10 @@ int freeLoginSlot(int32_t userId) {
   }
   std::shared_ptr<DvrConnection> dropped;  // released outside the table lock
   std::lock_guard<std::recursive_mutex> lock(lib.tableMutex);
-  LoginEntry& e = lib.logins[userId];
+  DvrLoginSlot& e = lib.logins[userId];
   if (!e.inUse) return -1;
   dropped = std::move(e.conn);
-  e = LoginEntry{};
+  e = DvrLoginSlot{};
   --lib.loginCount;
   return 0;
 }
@@ -64,7 +66,7 @@ std::shared_ptr<DvrConnection> loginConnection(int32_t userId) {
   if (userId < 0 || userId >= kMaxLogins) return nullptr;
   Library& lib = library();
   std::lock_guard<std::recursive_mutex> lock(lib.tableMutex);
-  const LoginEntry& e = lib.logins[userId];
+  const DvrLoginSlot& e = lib.logins[userId];
   return e.inUse ? e.conn : nullptr;
 }
 
@@ -86,15 +88,15 @@ void stopAllLogins() {
   std::vector<std::shared_ptr<DvrConnection>> conns;
   {
     std::lock_guard<std::recursive_mutex> lock(lib.tableMutex);
-    for (LoginEntry& e : lib.logins) {
+    for (DvrLoginSlot& e : lib.logins) {
       if (e.inUse && e.conn) conns.push_back(std::move(e.conn));
-      e = LoginEntry{};
+      e = DvrLoginSlot{};
     }
     lib.loginCount = 0;
     lib.talk = TalkState{};
   }
   // Joined outside the table lock: a receive thread may be waiting for it in the fan-out.
-  for (auto& c : conns) c->stop();
+  for (auto& c : conns) c->StopConnection();
 }
 
 }  // namespace saxtrum
@@ -106,16 +108,16 @@ extern "C" int net_callback_main(int32_t userId, int32_t slot, uint32_t command,
   if (userId < 0 || userId >= kMaxLogins || slot < 0 || slot >= kSlotCount) return -1;
   Library& lib = library();
   std::unique_lock<std::recursive_mutex> lock(lib.tableMutex);
-  const LoginEntry& e = lib.logins[userId];
+  const DvrLoginSlot& e = lib.logins[userId];
   if (!e.inUse || !e.conn) return -1;
   switch (command) {
     case NET_PREVIEW:
     case NET_REPLAY: {
-      const StreamEntry& s = e.streams[slot];
+      const DvrStreamEntry& s = e.streams[slot];
       QX_DVR_DataCallBack cb = command == NET_PREVIEW ? s.live : s.playback;
       void* user = s.user;
       lock.unlock();
-      if (cb) cb(makeStreamHandle(userId, slot), QX_DVR_DATA_STREAM, data, length, user);
+      if (cb) cb(MakeStreamHandle(userId, slot), QX_DVR_DATA_STREAM, data, length, user);
       return 0;
     }
     case NET_DISCON:
@@ -124,11 +126,11 @@ extern "C" int net_callback_main(int32_t userId, int32_t slot, uint32_t command,
       return 0;
     case NET_SAVE_STOPPED:
       lock.unlock();
-      lib.exception.call(QX_DVR_EXCEPTION_SAVE_STOPPED, makeStreamHandle(userId, slot));
+      lib.exception.call(QX_DVR_EXCEPTION_SAVE_STOPPED, MakeStreamHandle(userId, slot));
       return 0;
     case NET_ALARM: {
       std::array<uint8_t, kAlarmRecordSize> wire{};
-      e.conn->withSlot(slot, [&](RequestSlot& s) { wire = s.alarmRecord; });
+      e.conn->withSlot(slot, [&](DvrRequestSlot& s) { wire = s.alarmRecord; });
       lock.unlock();
       // The client's callback runs with no library lock held: it may log out, stop streams
       // or wait for a thread that does.

@@ -14,7 +14,7 @@
 
 namespace saxtrum {
 
-struct StreamEntry {
+struct DvrStreamEntry {
   void* user = nullptr;
   uint32_t channelIndex = 0;  // channel number - 1, as sent
   intptr_t window = 0;        // 0 when none
@@ -23,12 +23,12 @@ struct StreamEntry {
   QX_DVR_DataCallBack playback = nullptr;
 };
 
-struct LoginEntry {
+struct DvrLoginSlot {
   bool inUse = false;
   std::shared_ptr<DvrConnection> conn;
   std::array<char, 32> user{};
   std::array<char, 32> password{};
-  std::array<StreamEntry, kSlotCount> streams{};
+  std::array<DvrStreamEntry, kSlotCount> streams{};
 };
 
 struct TalkState {
@@ -41,7 +41,7 @@ struct TalkState {
 struct Library {
   std::recursive_mutex tableMutex;
   bool initialised = false;
-  std::array<LoginEntry, kMaxLogins> logins{};
+  std::array<DvrLoginSlot, kMaxLogins> logins{};
   int loginCount = 0;
   std::atomic<uint32_t> lastError{0};
   // The client's callbacks, each with its user values; called with no library lock held.
@@ -57,8 +57,8 @@ struct Library {
 Library& library();
 int replyWaitMs();
 
-int allocLoginSlot();
-int freeLoginSlot(int32_t userId);
+int AllocLoginSlot();
+int FreeLoginSlot(int32_t userId);
 
 // A login's connection when the user id is valid, the entry in use and connected to a
 // connection object; null otherwise.

@@ -4,7 +4,7 @@
 
 namespace saxtrum {
 
-void encodeHeader(const PacketHeader& h, uint8_t* out) {
+void encodeHeader(const DvrPacketHeader& h, uint8_t* out) {
   plat::putLe32(out + kOffMagic, h.magic);
   plat::putLe32(out + kOffCommand, h.command);
   plat::putLe32(out + kOffLength, h.length);
@@ -12,8 +12,8 @@ void encodeHeader(const PacketHeader& h, uint8_t* out) {
   plat::putLe32(out + kOffStatus, h.status);
 }
 
-PacketHeader decodeHeader(const uint8_t* in) {
-  PacketHeader h;
+DvrPacketHeader decodeHeader(const uint8_t* in) {
+  DvrPacketHeader h;
   h.magic = plat::getLe32(in + kOffMagic);
   h.command = plat::getLe32(in + kOffCommand);
   h.length = plat::getLe32(in + kOffLength);
@@ -22,7 +22,7 @@ PacketHeader decodeHeader(const uint8_t* in) {
   return h;
 }
 
-bool headerValid(const PacketHeader& h) {
+bool headerValid(const DvrPacketHeader& h) {
   // The length is a signed field on the device side: anything above 40,000 (negative ones
   // included, seen unsigned) is refused.
   return h.magic == kPacketMagic && h.length <= kMaxPayload;
@@ -63,7 +63,7 @@ bool isConfigGet(uint32_t code) {
   }
 }
 
-int32_t makeStreamHandle(int32_t userId, int32_t slot) {
+int32_t MakeStreamHandle(int32_t userId, int32_t slot) {
   if (userId < 0 || userId >= kMaxLogins || slot < 0 || slot >= kSlotCount) return -1;
   return (userId << 16) | slot;
 }

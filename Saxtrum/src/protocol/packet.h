@@ -15,7 +15,7 @@ constexpr uint32_t kStatusFail = 300;
 // Header field offsets.
 constexpr size_t kOffMagic = 0, kOffCommand = 4, kOffLength = 8, kOffHandle = 12, kOffStatus = 16;
 
-struct PacketHeader {
+struct DvrPacketHeader {
   uint32_t magic = kPacketMagic;
   uint32_t command = 0;
   uint32_t length = 0;
@@ -23,10 +23,10 @@ struct PacketHeader {
   uint32_t status = 0;
 };
 
-void encodeHeader(const PacketHeader& h, uint8_t* out);
-PacketHeader decodeHeader(const uint8_t* in);
+void encodeHeader(const DvrPacketHeader& h, uint8_t* out);
+DvrPacketHeader decodeHeader(const uint8_t* in);
 // A header the framer accepts: the magic and a payload of 0..40,000 bytes.
-bool headerValid(const PacketHeader& h);
+bool headerValid(const DvrPacketHeader& h);
 
 enum DvrCommand : uint32_t {
   NET_HEART_BEAT = 0, NET_LOGIN = 1, NET_LOGOUT = 2, NET_PREVIEW = 3, NET_PREVIEW_STOP = 4,
@@ -53,7 +53,7 @@ bool isConfigGet(uint32_t code);
 // Handles: (user id << 16) | slot.
 constexpr int kMaxLogins = 128;
 constexpr int kSlotCount = 32;
-int32_t makeStreamHandle(int32_t userId, int32_t slot);  // -1 when out of range
+int32_t MakeStreamHandle(int32_t userId, int32_t slot);  // -1 when out of range
 inline int32_t handleUser(uint32_t handle) { return static_cast<int32_t>(handle >> 16); }
 inline int32_t handleSlot(uint32_t handle) { return static_cast<int32_t>(handle & 0xFFFF); }
 

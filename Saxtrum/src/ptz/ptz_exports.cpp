@@ -16,7 +16,7 @@ int sendPtz(int32_t handle, uint32_t command, bool wait, Build&& build) {
   uint8_t payload[kPtzRequestSize];
   build(streamEntry(r).channelIndex, payload);
   if (!wait)
-    return r.conn->sendPacket(static_cast<uint32_t>(handle), command, payload, kPtzRequestSize) == 0
+    return r.conn->SendPacket(static_cast<uint32_t>(handle), command, payload, kPtzRequestSize) == 0
                ? 1
                : 0;
   return exchangeOnSlot(*r.conn, handle, command, payload, kPtzRequestSize) ? 1 : 0;

@@ -25,7 +25,8 @@ int SPlay_SetStreamOpenMode(int32_t port, uint32_t mode);
 // A stream of a recorded file (mode SPLAY_STREAME_FILE) may be opened with a header size of
 // 0 and `header` at the file's size field (a 32-bit count of the bytes after the stream
 // header, as the recorder's file record carries it): the play position is then the share of
-// the stream played, 1.0 once its last frame is taken.
+// the stream played, 1.0 once its last frame is taken, and the port takes all of that stream
+// beyond its buffer size.
 int SPlay_OpenStream(int32_t port, const uint8_t* header, uint32_t headerSize,
                       uint32_t bufferSize);
 int SPlay_CloseStream(int32_t port);

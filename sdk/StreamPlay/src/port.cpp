@@ -46,6 +46,10 @@ bool Port::openStream(const uint8_t* header, uint32_t headerSize, uint32_t buffe
     // The recorded file's size field: its bytes after the stream header fed first.
     const uint32_t size = plat::getLe32(header);
     streamLength_ = size ? uint64_t{size} + kStreamHeaderSize : 0;
+    // A recorded file comes as fast as its sender sends it, and each piece is handed over
+    // once: the player takes the whole of it, played at the file's own pace, and keeps its
+    // usual room for anything the sender adds beyond the size it told.
+    capacity_ += streamLength_;
   }
   if (header && headerSize >= kStreamHeaderSize) {
     size_t pos = 0;
@@ -74,7 +78,7 @@ bool Port::inputData(const uint8_t* data, uint32_t size) {
     data_.erase(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(readPos_));
     readPos_ = 0;
   }
-  if (data_.size() - readPos_ + size > capacity_) return false;  // full: the caller retries
+  if (data_.size() - readPos_ + size > capacity_) return false;  // full: nothing is taken
   data_.insert(data_.end(), data, data + size);
   cv_.notify_all();
   return true;
