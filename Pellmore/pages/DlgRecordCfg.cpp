@@ -130,9 +130,12 @@ void CDlgRecordCfg::Load(PageContext& context) {
   OnChannelChange();
 }
 
+RecordEntry& CDlgRecordCfg::EntryOnShow() {
+  return onShow_ >= 0 ? working_[static_cast<size_t>(onShow_)] : noChannel_;
+}
+
 void CDlgRecordCfg::ReadEnable() {
-  if (onShow_ < 0) return;
-  int& enabled = working_[static_cast<size_t>(onShow_)].enabled;
+  int& enabled = EntryOnShow().enabled;
   enabled = StoredFlag(enabled, enable_->isChecked());
 }
 
@@ -145,12 +148,12 @@ void CDlgRecordCfg::OnChannelChange() {
 }
 
 void CDlgRecordCfg::ShowChannel() {
-  const RecordEntry* e = onShow_ >= 0 ? &working_[static_cast<size_t>(onShow_)] : nullptr;
-  const bool on = e && e->enabled != 0;
+  const RecordEntry& e = EntryOnShow();
+  const bool on = e.enabled != 0;
   enable_->setChecked(on);
   timeButton_->setEnabled(on);
   advanceButton_->setEnabled(on);
-  chart_->SetData(e);
+  chart_->SetData(&e);
 }
 
 void CDlgRecordCfg::OnEnable() {
@@ -159,17 +162,17 @@ void CDlgRecordCfg::OnEnable() {
 }
 
 void CDlgRecordCfg::OnRecordTime() {
-  if (onShow_ < 0) return;
-  CDlgRecordTime dlg(this, &working_[static_cast<size_t>(onShow_)]);
+  CDlgRecordTime dlg(this, &EntryOnShow());
   dlg.exec();
   chart_->update();
 }
 
 void CDlgRecordCfg::OnAdvance() {
-  if (onShow_ < 0) return;
-  const RecordEntry& e = working_[static_cast<size_t>(onShow_)];
+  RecordEntry& e = EntryOnShow();
   CDlgAdvanceRecord dlg(this, e.delay, e.prerecord);
   if (dlg.exec() != QDialog::Accepted) return;
+  e.delay = dlg.Delay();
+  e.prerecord = dlg.Prerecord();
   // Pre-recording and delay are one setting of the device: every channel gets them.
   for (RecordEntry& w : working_) {
     w.delay = dlg.Delay();
@@ -178,7 +181,6 @@ void CDlgRecordCfg::OnAdvance() {
 }
 
 void CDlgRecordCfg::OnCopyTo() {
-  if (onShow_ < 0) return;
   ReadEnable();
   RunCopyTo(this, working_, onShow_);
 }

@@ -43,8 +43,12 @@ class CDlgRecordCfg : public ConfigPage {
  private:
   void ShowChannel();
   void ReadEnable();
+  // The working entry of the channel on show; with no channel (none read), a zeroed entry
+  // that the page's controls and dialogs work on all the same and that goes nowhere.
+  RecordEntry& EntryOnShow();
 
   std::vector<RecordEntry> snapshot_, working_;
+  RecordEntry noChannel_{};
   int onShow_ = -1;
   QComboBox* channel_;
   QCheckBox* enable_;
