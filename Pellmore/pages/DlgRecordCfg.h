@@ -75,8 +75,8 @@ class CDlgRecordTime : public CPeriodEditor {
   void AllDayRule();
 
   RecordEntry* entry_;
-  std::array<uint8_t, 28> allDay_{};
-  std::array<uint8_t, 448> periods_{};
+  AllDayTable allDay_{};
+  PeriodTable periods_{};
   QCheckBox* allDayBox_;
   QComboBox* allDayType_;
   std::array<QComboBox*, 8> types_{};

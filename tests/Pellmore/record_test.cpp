@@ -180,12 +180,8 @@ TEST_F(ConfigTest, RecordScheduleRoundTripThroughTheRecorder) {
 TEST(WeekChart, GeometryBarsAndTooltipsFollowTheSize) {
   RecordEntry e;
   e.enabled = 1;
-  e.periods[64] = 8;  // Mon, period 1: 08:30-12:00, motion
-  e.periods[65] = 30;
-  e.periods[66] = 12;
-  e.periods[68] = 1;
-  e.allDay[6 * 4] = 1;  // Sat all day, type 7 (no colour of its own)
-  e.allDay[6 * 4 + 2] = 7;
+  e.periods[1][0] = {{8, 30, 12, 0}, 1, {}};  // Mon, period 1: 08:30-12:00, motion
+  e.allDay[6] = {1, 7, 0};  // Sat all day, type 7 (no colour of its own)
   pellmore::CMotionChart chart(nullptr);
   chart.SetData(&e);
   for (const auto& [w, h] : {std::pair{530, 270}, std::pair{290, 180}}) {

@@ -479,7 +479,7 @@ TEST(CompressionLists, PerProfileStreamAndChannelCount) {
     }
     pellmore::PageContext context;
     context.records = records.get();
-    context.videoByte = c.profile;
+    context.streamProfile = static_cast<int8_t>(c.profile);
     pellmore::CDlgVideoCfg page(nullptr);
     page.Load(context);
     auto* stream = Find<QComboBox>(&page, 4028);
