@@ -72,7 +72,7 @@ inline int CurSel(const QComboBox* combo) { return combo->currentIndex(); }
 size_t GbkBytes(const QString& text, bool* held = nullptr);
 
 // Text of a fixed narrow field (GBK, up to its first zero byte or its full size) for showing,
-// without control characters.
+// as it came.
 QString FieldToText(const uint8_t* field, size_t size);
 // A text into a fixed narrow field of `size` bytes: GBK, cut at a character boundary; with
 // `terminated` the field keeps a zero byte at the end, otherwise the text may fill it.

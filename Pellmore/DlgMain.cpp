@@ -138,7 +138,7 @@ CDlgMain::CDlgMain(DeviceSession* session, QWidget* parent)
   connect(tree_, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* item, QTreeWidgetItem*) { OnTreeSelChanged(item); });
 
-  context_.videoByte = session_ ? session_->VideoByte() : 0;
+  context_.streamProfile = session_ ? session_->StreamProfile() : 0;
   context_.exchange = [this](std::function<void(int32_t)> exchange) {
     if (session_) session_->Exchange(std::move(exchange));
   };
@@ -163,7 +163,7 @@ CDlgMain::~CDlgMain() {
   *closed_ = true;
   if (gate_) gate_->Open();  // a Save in progress writes the rest without its warning
   for (const auto& [entry, page] : PagesBy(&PageEntry::destroyOrder)) {
-    std::lock_guard<std::recursive_mutex> lock(ConfigLock());
+    std::lock_guard<std::recursive_mutex> lock(g_csConfig);
     delete page;
     pages_.erase(entry->bit);
   }
@@ -176,7 +176,7 @@ std::vector<std::pair<const PageEntry*, ConfigPage*>> CDlgMain::PagesBy(int Page
   std::sort(entries.begin(), entries.end(),
             [order](const PageEntry* a, const PageEntry* b) { return a->*order < b->*order; });
   std::vector<std::pair<const PageEntry*, ConfigPage*>> pages;
-  std::lock_guard<std::recursive_mutex> lock(ConfigLock());
+  std::lock_guard<std::recursive_mutex> lock(g_csConfig);
   for (const PageEntry* e : entries) {
     auto it = pages_.find(e->bit);
     if (it != pages_.end()) pages.emplace_back(e, it->second);
@@ -193,7 +193,7 @@ void CDlgMain::OnLoaded(std::unique_ptr<ConfigRecords> records) {
   if (wanted_) ShowPage(wanted_);
 }
 
-QTreeWidgetItem* CDlgMain::ItemFor(uint32_t bit) const {
+QTreeWidgetItem* CDlgMain::ItemFor(PageBit bit) const {
   for (int g = 0; g < tree_->topLevelItemCount(); ++g) {
     QTreeWidgetItem* group = tree_->topLevelItem(g);
     for (int i = 0; i < group->childCount(); ++i)
@@ -213,7 +213,7 @@ void CDlgMain::SelectItem(QTreeWidgetItem* item) {
 void CDlgMain::OnTreeSelChanged(QTreeWidgetItem* item) {
   if (!item) return;
   title_->setText(item->text(0));
-  const uint32_t bit = item->data(0, kBitRole).toUInt();
+  const PageBit bit = item->data(0, kBitRole).toUInt();
   if (bit == 0) {
     // A group selects its first item, which raises this notification again for it.
     if (item->childCount() > 0) tree_->setCurrentItem(item->child(0));
@@ -224,9 +224,9 @@ void CDlgMain::OnTreeSelChanged(QTreeWidgetItem* item) {
   ShowPage(bit);
 }
 
-ConfigPage* CDlgMain::GetPage(uint32_t bit) {
+ConfigPage* CDlgMain::GetPage(PageBit bit) {
   if (!loaded_) return nullptr;
-  std::lock_guard<std::recursive_mutex> lock(ConfigLock());
+  std::lock_guard<std::recursive_mutex> lock(g_csConfig);
   auto it = pages_.find(bit);
   if (it != pages_.end()) return it->second;
   if (!FindPage(bit)) return nullptr;
@@ -242,7 +242,7 @@ ConfigPage* CDlgMain::GetPage(uint32_t bit) {
   return page;
 }
 
-void CDlgMain::ShowPage(uint32_t bit) {
+void CDlgMain::ShowPage(PageBit bit) {
   if (onShow_) onShow_->hide();
   wanted_ = bit;
   onShow_ = GetPage(bit);

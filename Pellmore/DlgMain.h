@@ -43,10 +43,10 @@ class CDlgMain : public QDialog {
 
   // The page of a bit, created and loaded on the first request; none for a bit without a
   // registered page, and none before the records have arrived.
-  ConfigPage* GetPage(uint32_t bit);
-  void ShowPage(uint32_t bit);
+  ConfigPage* GetPage(PageBit bit);
+  void ShowPage(PageBit bit);
   ConfigPage* PageOnShow() const { return onShow_; }
-  QTreeWidgetItem* ItemFor(uint32_t bit) const;
+  QTreeWidgetItem* ItemFor(PageBit bit) const;
   // Selects a tree item (a group moves on to its first item), as a click does.
   void SelectItem(QTreeWidgetItem* item);
 
@@ -74,14 +74,14 @@ class CDlgMain : public QDialog {
   std::shared_ptr<SaveGate> gate_;  // of the Save in progress
   bool loaded_ = false;
   bool saving_ = false;
-  uint32_t wanted_ = 0;  // the page selected while the records were still coming
+  PageBit wanted_ = 0;  // the page selected while the records were still coming
   QTreeWidget* tree_ = nullptr;
   QLabel* title_ = nullptr;
   QGroupBox* frame_ = nullptr;
   QWidget* loading_ = nullptr;
   QLabel* status_ = nullptr;
   QPushButton* save_ = nullptr;
-  std::map<uint32_t, ConfigPage*> pages_;  // page slots by bit
+  std::map<PageBit, ConfigPage*> pages_;  // page slots by bit
   ConfigPage* onShow_ = nullptr;
   QTreeWidgetItem* itemOnShow_ = nullptr;
 };

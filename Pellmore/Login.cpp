@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CTChar.h"
+#include "ConfigApp.h"
 #include "DlgMain.h"
 #include "RecNet.h"
 #include "LoginWait.h"
@@ -41,21 +42,6 @@ bool FitsWide(const char16_t* text) {
   const size_t n = std::char_traits<char16_t>::length(text);
   if (n >= CTChar::kWideSize) return false;
   return plat::utf16ToGbk(std::u16string_view(text, n)).size() < CTChar::kNarrowSize;
-}
-
-// The session's queue: made at each login, after the previous session's, whose remaining
-// work (its logout) it runs first; the last one is joined when the library is unloaded.
-std::unique_ptr<SessionQueue>& LastQueue() {
-  static std::unique_ptr<SessionQueue> queue;
-  return queue;
-}
-std::mutex g_queueMutex;
-
-SessionQueue* NewQueue() {
-  std::lock_guard<std::mutex> lock(g_queueMutex);
-  auto& last = LastQueue();
-  last = std::make_unique<SessionQueue>(std::move(last));
-  return last.get();
 }
 
 // What the login job hands to the UI thread, or logs out itself once nobody waits for it.
@@ -119,7 +105,7 @@ int Login(const CTChar& host, const CTChar& user, const CTChar& password, uint16
   g_LanguageId = language;
   DeviceSession* session = GetDeviceSession();
   if (!session) return 0;
-  SessionQueue* queue = NewQueue();
+  SessionQueue* queue = CConfigApp::Get().NewSessionQueue();
   session->queue = queue;
   // The recorder library is the program's: its start-up started it, and its end cleans it up.
   LogInOnQueue(*queue, *session, host, user, password, port);
@@ -143,10 +129,7 @@ int Login(const CTChar& host, const CTChar& user, const CTChar& password, uint16
 
 }  // namespace
 
-bool WaitForDeviceWork(int realMs) {
-  std::lock_guard<std::mutex> lock(g_queueMutex);
-  return !LastQueue() || LastQueue()->WaitIdle(realMs);
-}
+bool WaitForDeviceWork(int realMs) { return CConfigApp::Get().WaitForDeviceWork(realMs); }
 
 }  // namespace pellmore
 

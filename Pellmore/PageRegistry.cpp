@@ -10,8 +10,8 @@ std::mutex& RegistryLock() {
   static std::mutex m;
   return m;
 }
-std::map<uint32_t, PageFactory>& Factories() {
-  static std::map<uint32_t, PageFactory> f;
+std::map<PageBit, PageFactory>& Factories() {
+  static std::map<PageBit, PageFactory> f;
   return f;
 }
 }  // namespace
@@ -43,18 +43,18 @@ const std::vector<PageEntry>& PageTable() {
   return table;
 }
 
-const PageEntry* FindPage(uint32_t bit) {
+const PageEntry* FindPage(PageBit bit) {
   for (const PageEntry& e : PageTable())
     if (e.bit == bit) return &e;
   return nullptr;
 }
 
-void RegisterPage(uint32_t bit, PageFactory factory) {
+void RegisterPage(PageBit bit, PageFactory factory) {
   std::lock_guard<std::mutex> lock(RegistryLock());
   Factories()[bit] = std::move(factory);
 }
 
-PageFactory PageFactoryFor(uint32_t bit) {
+PageFactory PageFactoryFor(PageBit bit) {
   std::lock_guard<std::mutex> lock(RegistryLock());
   auto it = Factories().find(bit);
   return it != Factories().end() ? it->second : PageFactory{};

@@ -22,10 +22,13 @@ constexpr uint32_t WM_SAVE_CHANNEL_PICTURE = plat::WM_USER + 1234;
 // set their own per-record marks and report None).
 enum class RecordMark { None, Device, Network, Ddns, Ntp };
 
+// The bit a tree item carries as its item data, naming its page (groups carry 0).
+using PageBit = uint32_t;
+
 // What a page is given when it is loaded.
 struct PageContext {
   ConfigRecords* records = nullptr;
-  uint8_t videoByte = 0;  // the device-information byte at offset 56, for the video page
+  int8_t streamProfile = 0;  // the session's StreamProfile, for the video page
   // Queues a device exchange of the page's own; it runs on the session's queue with the login.
   std::function<void(std::function<void(int32_t login)>)> exchange;
   plat::WindowHandle window = 0;  // the configuration window, for its messages
@@ -53,7 +56,7 @@ class ConfigPage : public QWidget {
 using PageFactory = std::function<ConfigPage*(QWidget* parent)>;
 
 struct PageEntry {
-  uint32_t bit;
+  PageBit bit;
   uint32_t groupTextId;  // the group it is listed under
   uint32_t textId;       // the tree item's text
   RecordMark mark;
@@ -63,14 +66,14 @@ struct PageEntry {
 
 // The 17 pages in tree order.
 const std::vector<PageEntry>& PageTable();
-const PageEntry* FindPage(uint32_t bit);
+const PageEntry* FindPage(PageBit bit);
 
 // Registration of a page class for its bit; the last registration wins.
-void RegisterPage(uint32_t bit, PageFactory factory);
-PageFactory PageFactoryFor(uint32_t bit);
+void RegisterPage(PageBit bit, PageFactory factory);
+PageFactory PageFactoryFor(PageBit bit);
 
 struct PageRegistrar {
-  PageRegistrar(uint32_t bit, PageFactory factory) { RegisterPage(bit, std::move(factory)); }
+  PageRegistrar(PageBit bit, PageFactory factory) { RegisterPage(bit, std::move(factory)); }
 };
 
 }  // namespace pellmore

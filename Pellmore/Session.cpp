@@ -19,6 +19,7 @@ const char16_t* PellmoreAddedEn(uint32_t id);
 namespace pellmore {
 
 uint16_t g_LanguageId = 4;
+std::recursive_mutex g_csConfig;
 
 namespace {
 
@@ -29,10 +30,6 @@ MessageBoxHandler g_messageBox;
 
 }  // namespace
 
-std::recursive_mutex& ConfigLock() {
-  static std::recursive_mutex lock;
-  return lock;
-}
 
 void DeviceSession::Set(const std::u16string& ipText, const std::u16string& userText,
                         const std::u16string& passwordText, uint16_t portNumber) {
@@ -48,13 +45,13 @@ void DeviceSession::Exchange(std::function<void(int32_t login)> exchange) const 
 }
 
 DeviceSession* GetDeviceSession() {
-  std::lock_guard<std::recursive_mutex> lock(ConfigLock());
+  std::lock_guard<std::recursive_mutex> lock(g_csConfig);
   if (!g_session) g_session = std::make_unique<DeviceSession>();
   return g_session.get();
 }
 
 void ReleaseDeviceSession() {
-  std::lock_guard<std::recursive_mutex> lock(ConfigLock());
+  std::lock_guard<std::recursive_mutex> lock(g_csConfig);
   g_session.reset();
 }
 

@@ -32,8 +32,9 @@ struct DeviceSession {
   void Exchange(std::function<void(int32_t login)> exchange) const;
   void Set(const std::u16string& ipText, const std::u16string& userText,
            const std::u16string& passwordText, uint16_t portNumber);
-  // The one device-information byte the video page is given.
-  uint8_t VideoByte() const { return reinterpret_cast<const uint8_t*>(&deviceInfo)[56]; }
+  // The one device-information byte the library reads (offset 56, signed): what the video
+  // page offers depends on it.
+  int8_t StreamProfile() const { return reinterpret_cast<const int8_t*>(&deviceInfo)[56]; }
 };
 
 // Under the library lock: the session, made on first use.
@@ -43,7 +44,7 @@ void ReleaseDeviceSession();
 // The language word of the current call (9 English, anything else Chinese).
 extern uint16_t g_LanguageId;
 // Guards the session and the page slots of the configuration window.
-std::recursive_mutex& ConfigLock();
+extern std::recursive_mutex g_csConfig;
 
 // The text of a string id in the current language (the English text is kept under id +
 // 2000); an id without an entry gives the empty text.

@@ -27,6 +27,14 @@ bool Clear(const FrameF& a, const FrameF& b) {  // touching edges are allowed
 FrameF FrameAt(uint16_t x, uint16_t y, float width) {
   return {float(x) - 5, float(y), float(x) + width, float(y) + CDlgOSDSet::kFrameHeight};
 }
+
+// The editor the video window's mouse goes to.
+CDlgOSDSet* g_osdEditor = nullptr;
+
+intptr_t OsdVideoProc(uint32_t message, uintptr_t wParam, intptr_t) {
+  if (message == WM_OSD_REGISTER) g_osdEditor = reinterpret_cast<CDlgOSDSet*>(wParam);
+  return 0;
+}
 }  // namespace
 
 // ---- OSD editor ----
@@ -43,7 +51,7 @@ CDlgOSDSet::CDlgOSDSet(QWidget* owner, const DisplayEntry& entry, uint8_t* pictu
   setWindowTitle(LoadLangString(4059));
   date_ = FrameAt(plat::getLe16(picture + QX_PIC_OFF_OSD_X), plat::getLe16(picture + QX_PIC_OFF_OSD_Y), kDateWidth);
   name_ = FrameAt(plat::getLe16(picture + QX_PIC_OFF_NAME_X), plat::getLe16(picture + QX_PIC_OFF_NAME_Y), kNameWidth);
-  video_ = new VideoWindow(this, 4171, kWindowWidth, kWindowHeight);
+  video_ = new VideoWindow(this, 4171, kWindowWidth, kWindowHeight, &OsdVideoProc);
   QLabel* note = MakeLabel(this, 4172, LoadLangString(4058));
   note->setWordWrap(true);
   note->setFixedWidth(kWindowWidth);
@@ -51,13 +59,23 @@ CDlgOSDSet::CDlgOSDSet(QWidget* owner, const DisplayEntry& entry, uint8_t* pictu
   l->addWidget(video_);
   l->addWidget(note);
   l->setSizeConstraint(QLayout::SetFixedSize);
-  video_->onPress = [this](QPoint p) { OnMouseDown(p); };
-  video_->onMove = [this](QPoint p) { OnMouseMove(p); };
-  video_->onRelease = [this](QPoint p) { OnMouseUp(p); };
+  video_->onPress = [](QPoint p) {
+    if (g_osdEditor) g_osdEditor->OnMouseDown(p);
+  };
+  video_->onMove = [](QPoint p) {
+    if (g_osdEditor) g_osdEditor->OnMouseMove(p);
+  };
+  video_->onRelease = [](QPoint p) {
+    if (g_osdEditor) g_osdEditor->OnMouseUp(p);
+  };
+  plat::sendMessage(video_->handle(), WM_OSD_REGISTER, reinterpret_cast<uintptr_t>(this));
   live_.Start(video_, channel_, &DrawOsd, this);
 }
 
-CDlgOSDSet::~CDlgOSDSet() { live_.Stop(); }
+CDlgOSDSet::~CDlgOSDSet() {
+  live_.Stop();
+  if (g_osdEditor == this) g_osdEditor = nullptr;
+}
 
 void CDlgOSDSet::done(int result) {
   live_.Stop();

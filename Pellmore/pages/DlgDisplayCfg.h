@@ -25,6 +25,10 @@ struct DisplayEntry {
 };
 static_assert(sizeof(DisplayEntry) == 48);
 
+// Sent by the OSD editor to its video window, the editor in wParam: the window passes its
+// mouse to the editor registered last (one OSD editor exists at a time).
+constexpr uint32_t WM_OSD_REGISTER = plat::WM_USER + 123;
+
 // A frame in picture pixels.
 struct FrameF {
   float left = 0, top = 0, right = 0, bottom = 0;

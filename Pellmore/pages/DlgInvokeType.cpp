@@ -25,6 +25,9 @@ namespace {
 constexpr size_t kInHandling = 40, kInRecordFlags = 364, kInPresetEnables = 428,
                  kInPresetNumbers = 492, kInCruiseEnables = 700, kInCruiseNumbers = 716,
                  kInTrackEnables = 732, kInTrackNumbers = 748;
+// Where a handling block keeps its output bytes, after the handling bits.
+constexpr size_t kHandlingOutputsAt = 4;
+static_assert(kHandlingOutputsAt + kMaxLinkOutputs == AlarmHandling::kSize);
 
 template <size_t N>
 void FromBytes(std::array<uint8_t, N>& a, const uint8_t* p) {
@@ -76,11 +79,23 @@ constexpr int kModeMax[3] = {64, 6, 3};
 
 }  // namespace
 
+AlarmHandling AlarmHandling::From(const uint8_t* block) {
+  AlarmHandling h;
+  h.bits = plat::getLe32(block);
+  FromBytes(h.outputs, block + kHandlingOutputsAt);
+  return h;
+}
+
+void AlarmHandling::To(uint8_t* block) const {
+  plat::putLe32(block, bits);
+  ToBytes(outputs, block + kHandlingOutputsAt);
+}
+
 LinkageData LinkageData::FromAlarmIn(const uint8_t* r, int channelCount, int alarmOutCount) {
   LinkageData d;
   d.channelCount = channelCount;
   d.alarmOutCount = alarmOutCount;
-  FromBytes(d.handling, r + kInHandling);
+  d.handling = AlarmHandling::From(r + kInHandling);
   FromBytes(d.recordFlags, r + kInRecordFlags);
   FromBytes(d.presetEnables, r + kInPresetEnables);
   FromBytes(d.presetNumbers, r + kInPresetNumbers);
@@ -92,7 +107,7 @@ LinkageData LinkageData::FromAlarmIn(const uint8_t* r, int channelCount, int ala
 }
 
 void LinkageData::ToAlarmIn(uint8_t* r) const {
-  ToBytes(handling, r + kInHandling);
+  handling.To(r + kInHandling);
   ToBytes(recordFlags, r + kInRecordFlags);
   ToBytes(presetEnables, r + kInPresetEnables);
   ToBytes(presetNumbers, r + kInPresetNumbers);
@@ -101,6 +116,60 @@ void LinkageData::ToAlarmIn(uint8_t* r) const {
   ToBytes(trackEnables, r + kInTrackEnables);
   ToBytes(trackNumbers, r + kInTrackNumbers);
 }
+
+CDlgAlarmInvoke::CDlgAlarmInvoke(QWidget* parent) : QWidget(parent) {
+  plat::Named(this, 4028);
+  auto* h = new QVBoxLayout(this);
+  email_ = Named(new QCheckBox(LoadLangString(4127), this), 4343);
+  email_->setEnabled(false);
+  audio_ = Named(new QCheckBox(LoadLangString(4128), this), 4344);
+  outputs_ = Named(new QCheckBox(LoadLangString(4129), this), 4345);
+  list_ = CheckList(this, 4346);
+  all_ = SelectAll(this, list_);
+  for (QWidget* w : {static_cast<QWidget*>(email_), static_cast<QWidget*>(audio_),
+                     static_cast<QWidget*>(outputs_)})
+    h->addWidget(w);
+  h->addWidget(list_, 1);
+  h->addWidget(all_);
+  connect(outputs_, &QCheckBox::clicked, this, [this] { EnableOutputs(); });
+}
+
+void CDlgAlarmInvoke::Fill(const AlarmHandling& handling, int outputs) {
+  email_->setChecked(handling.bits & kHandleEmail);
+  audio_->setChecked(handling.bits & kHandleAudio);
+  outputs_->setChecked(handling.bits & kHandleOutputs);
+  FillCheckList(list_, LoadLangString(4130), Clamp(outputs, kMaxLinkOutputs, "alarm outputs"),
+                handling.outputs.data());
+  EnableOutputs();
+}
+
+void CDlgAlarmInvoke::Collect(AlarmHandling& handling) const {
+  const std::pair<QCheckBox*, uint32_t> boxes[] = {
+      {email_, kHandleEmail}, {audio_, kHandleAudio}, {outputs_, kHandleOutputs}};
+  for (const auto& [box, bit] : boxes)
+    handling.bits = box->isChecked() ? (handling.bits | bit) : (handling.bits & ~bit);
+  ReadCheckList(list_, handling.outputs.data());
+}
+
+void CDlgAlarmInvoke::EnableOutputs() {
+  list_->setEnabled(outputs_->isChecked());
+  all_->setEnabled(outputs_->isChecked());
+}
+
+CDlgAlarmRecord::CDlgAlarmRecord(QWidget* parent) : QWidget(parent) {
+  plat::Named(this, 4029);
+  auto* r = new QVBoxLayout(this);
+  list_ = CheckList(this, 4348);
+  r->addWidget(list_, 1);
+  r->addWidget(SelectAll(this, list_));
+}
+
+void CDlgAlarmRecord::Fill(const uint8_t* flags, int channels) {
+  FillCheckList(list_, LoadLangString(4051), Clamp(channels, kMaxRecordChannels, "record channels"),
+                flags);
+}
+
+void CDlgAlarmRecord::Collect(uint8_t* flags) const { ReadCheckList(list_, flags); }
 
 CDlgInvokeType::CDlgInvokeType(QWidget* owner) : QDialog(owner) {
   plat::Named(this, 4027);
@@ -113,28 +182,8 @@ CDlgInvokeType::CDlgInvokeType(QWidget* owner) : QDialog(owner) {
   AddOkCancel(this, buttons, 4197, [this] { OnOK(); });
   l->addLayout(buttons);
 
-  // Handling tab.
-  handlingTab_ = Named(new QWidget(this), 4028);
-  auto* h = new QVBoxLayout(handlingTab_);
-  email_ = Named(new QCheckBox(LoadLangString(4127), handlingTab_), 4343);
-  email_->setEnabled(false);
-  audio_ = Named(new QCheckBox(LoadLangString(4128), handlingTab_), 4344);
-  outputs_ = Named(new QCheckBox(LoadLangString(4129), handlingTab_), 4345);
-  outputList_ = CheckList(handlingTab_, 4346);
-  outputsAll_ = SelectAll(handlingTab_, outputList_);
-  for (QWidget* w : {static_cast<QWidget*>(email_), static_cast<QWidget*>(audio_),
-                     static_cast<QWidget*>(outputs_)})
-    h->addWidget(w);
-  h->addWidget(outputList_, 1);
-  h->addWidget(outputsAll_);
-  connect(outputs_, &QCheckBox::clicked, this, [this] { EnableOutputs(); });
-
-  // Record tab.
-  recordTab_ = Named(new QWidget(this), 4029);
-  auto* r = new QVBoxLayout(recordTab_);
-  recordList_ = CheckList(recordTab_, 4348);
-  r->addWidget(recordList_, 1);
-  r->addWidget(SelectAll(recordTab_, recordList_));
+  handlingTab_ = new CDlgAlarmInvoke(this);
+  recordTab_ = new CDlgAlarmRecord(this);
 
   // PTZ tab.
   ptzTab_ = Named(new QWidget(this), 4031);
@@ -203,18 +252,9 @@ void CDlgInvokeType::Setup(AlarmSourceKind kind, const LinkageData& data, ApplyF
 }
 
 void CDlgInvokeType::Fill() {
-  const uint32_t bits = plat::getLe32(data_.handling.data());
-  email_->setChecked(bits & kHandleEmail);
-  audio_->setChecked(bits & kHandleAudio);
-  outputs_->setChecked(bits & kHandleOutputs);
-  FillCheckList(outputList_, LoadLangString(4130),
-                Clamp(data_.alarmOutCount, kMaxLinkOutputs, "alarm outputs"),
-                data_.handling.data() + 4);
-  EnableOutputs();
+  handlingTab_->Fill(data_.handling, data_.alarmOutCount);
+  recordTab_->Fill(data_.recordFlags.data(), data_.channelCount);
   const QString channel = LoadLangString(4051);
-  FillCheckList(recordList_, channel,
-                Clamp(data_.channelCount, kMaxRecordChannels, "record channels"),
-                data_.recordFlags.data());
   const QSignalBlocker block(ptzChannel_);
   ptzChannel_->clear();
   const int ptzChannels = Clamp(data_.channelCount, kMaxPtzChannels, "PTZ channels");
@@ -225,11 +265,6 @@ void CDlgInvokeType::Fill() {
     ptzChannel_->setCurrentIndex(0);
     ShowPtzChannel(0);
   }
-}
-
-void CDlgInvokeType::EnableOutputs() {
-  outputList_->setEnabled(outputs_->isChecked());
-  outputsAll_->setEnabled(outputs_->isChecked());
 }
 
 void CDlgInvokeType::ShowPtzChannel(int c) {
@@ -282,14 +317,9 @@ void CDlgInvokeType::ClampNumber(int mode) {
 }
 
 void CDlgInvokeType::OnOK() {
-  uint32_t bits = plat::getLe32(data_.handling.data());
-  const std::pair<QCheckBox*, uint32_t> boxes[] = {
-      {email_, kHandleEmail}, {audio_, kHandleAudio}, {outputs_, kHandleOutputs}};
-  for (const auto& [box, bit] : boxes) bits = box->isChecked() ? (bits | bit) : (bits & ~bit);
-  plat::putLe32(data_.handling.data(), bits);
-  ReadCheckList(outputList_, data_.handling.data() + 4);
+  handlingTab_->Collect(data_.handling);
   SavePtzChannel();
-  ReadCheckList(recordList_, data_.recordFlags.data());
+  recordTab_->Collect(data_.recordFlags.data());
   if (apply_) apply_(data_);
   accept();
 }

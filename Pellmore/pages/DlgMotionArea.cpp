@@ -127,10 +127,6 @@ CDlgMotionArea::CDlgMotionArea(QWidget* owner, PrivacyMaskEntry* entry)
       const MaskRect& m = entry->rects[i];
       entry->edit[i] = {m.x, m.y, m.x + m.width, m.y + m.height};
     }
-    // Until a picture comes the scales are those of a D1 picture, never zero: a zero scale
-    // would store empty rectangles.
-    if (!Usable(entry->scaleX)) entry->scaleX = float(kNominalWidth) / float(video_->width());
-    if (!Usable(entry->scaleY)) entry->scaleY = float(kNominalHeight) / float(video_->height());
   }
   Start();
 }
@@ -157,7 +153,7 @@ int CDlgMotionArea::RectsInUse() {
 
 void CDlgMotionArea::OnMouseDown(QPoint p) {
   downSeen_ = drawing_->isChecked();
-  if (downSeen_) down_ = ClampToWindow(p, video_);
+  if (downSeen_) down_ = p;
 }
 
 bool CDlgMotionArea::CheckOverlap(const EditRect& stored, const Area& added) {
@@ -166,11 +162,12 @@ bool CDlgMotionArea::CheckOverlap(const EditRect& stored, const Area& added) {
 }
 
 void CDlgMotionArea::OnMouseUp(QPoint p) {
+  // The video window does not hold the mouse: a button let go outside it is not its own.
+  if (!video_->rect().contains(p)) return;
   if (!drawing_->isChecked() || !downSeen_) return;
   downSeen_ = false;
-  const QPoint up = ClampToWindow(p, video_);
-  const int x1 = std::min(down_.x(), up.x()), x2 = std::max(down_.x(), up.x());
-  const int y1 = std::min(down_.y(), up.y()), y2 = std::max(down_.y(), up.y());
+  const int x1 = std::min(down_.x(), p.x()), x2 = std::max(down_.x(), p.x());
+  const int y1 = std::min(down_.y(), p.y()), y2 = std::max(down_.y(), p.y());
   if (mode_ == kMotionGrid) {
     const float cellW = float(video_->width()) / kGridColumns;
     const float cellH = float(video_->height()) / kGridRows;
@@ -186,8 +183,13 @@ void CDlgMotionArea::OnMouseUp(QPoint p) {
     auto freeSlot = std::find_if(mask_->edit.begin(), mask_->edit.end(),
                                  [](const EditRect& r) { return r.empty(); });
     if (freeSlot == mask_->edit.end()) return;  // four in use: ignored
+    // Before a picture has come the entry may hold no usable scale (a zero one would store
+    // the rectangle empty): the drag is then taken as over a D1 picture, and the entry keeps
+    // what it held.
+    const float sx = Usable(mask_->scaleX) ? mask_->scaleX : float(kNominalWidth) / float(video_->width());
+    const float sy = Usable(mask_->scaleY) ? mask_->scaleY : float(kNominalHeight) / float(video_->height());
     // Checked as drawn; cut to whole picture units only when stored.
-    const Area added{x1 * mask_->scaleX, y1 * mask_->scaleY, x2 * mask_->scaleX, y2 * mask_->scaleY};
+    const Area added{x1 * sx, y1 * sy, x2 * sx, y2 * sy};
     const bool clear = std::none_of(mask_->edit.begin(), mask_->edit.end(), [&](const EditRect& r) {
       return !r.empty() && CheckOverlap(r, added);
     });

@@ -92,7 +92,7 @@ class CDlgMotionArea : public QDialog {
   CDlgMotionArea(QWidget* owner, PrivacyMaskEntry* entry);
   ~CDlgMotionArea() override;
 
-  // Mouse in the video window (window pixels; a point outside is kept to the window).
+  // Mouse in the video window (window pixels); a release outside it draws nothing.
   void OnMouseDown(QPoint p);
   void OnMouseUp(QPoint p);
   void OnClearAll();

@@ -76,11 +76,11 @@ void AlarmPartPage<Entry>::OpenLinkage(AlarmSourceKind kind, uint8_t* handling,
   LinkageData data;
   data.alarmOutCount = alarmOutCount_;
   data.channelCount = channelCount_;
-  std::copy(handling, handling + kHandlingSize, data.handling.begin());
+  data.handling = AlarmHandling::From(handling);
   if (recordFlags) std::copy(recordFlags, recordFlags + kMaxRecordChannels, data.recordFlags.begin());
   CDlgInvokeType dlg(this);
   dlg.Setup(kind, data, [handling, recordFlags](const LinkageData& edited) {
-    std::copy(edited.handling.begin(), edited.handling.end(), handling);
+    edited.handling.To(handling);
     if (recordFlags) std::copy(edited.recordFlags.begin(), edited.recordFlags.end(), recordFlags);
   });
   dlg.exec();

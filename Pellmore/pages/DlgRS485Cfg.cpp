@@ -124,7 +124,6 @@ void CDlgRS485Cfg::OnAddressChange() {
 }
 
 void CDlgRS485Cfg::OnCopyTo() {
-  if (onShow_ < 0) return;
   ReadControls();
   RunCopyTo(this, working_, onShow_);
 }

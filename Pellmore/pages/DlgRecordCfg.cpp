@@ -20,12 +20,28 @@ namespace pellmore {
 
 using namespace recordcfg;
 
+namespace {
+// An `AllDayRecord` is 4 bytes (u16 flag, type, reserved); a `RecordSegment` 8 (start hour
+// and minute, end hour and minute, type, 3 reserved); day d's period p lies at 64d + 8p.
+const uint8_t* AllDayAt(const uint8_t* r, int day) { return r + kAllDay + 4 * day; }
+uint8_t* AllDayAt(uint8_t* r, int day) { return r + kAllDay + 4 * day; }
+const uint8_t* SegmentAt(const uint8_t* r, int day, int p) { return r + kPeriods + 64 * day + 8 * p; }
+uint8_t* SegmentAt(uint8_t* r, int day, int p) { return r + kPeriods + 64 * day + 8 * p; }
+}  // namespace
+
 RecordEntry recordcfg::FromRecord(int channel, const uint8_t* r) {
   RecordEntry e;
   e.channel = channel;
   e.enabled = static_cast<int>(plat::getLe32(r + kEnabled));
-  std::copy_n(r + kAllDay, e.allDay.size(), e.allDay.begin());
-  std::copy_n(r + kPeriods, e.periods.size(), e.periods.begin());
+  for (int d = 0; d < kWeekDays; ++d) {
+    const uint8_t* a = AllDayAt(r, d);
+    e.allDay[static_cast<size_t>(d)] = {plat::getLe16(a), a[2], a[3]};
+    for (int p = 0; p < kDaySegments; ++p) {
+      const uint8_t* s = SegmentAt(r, d, p);
+      e.periods[static_cast<size_t>(d)][static_cast<size_t>(p)] = {
+          {s[0], s[1], s[2], s[3]}, s[4], {s[5], s[6], s[7]}};
+    }
+  }
   e.delay = static_cast<int>(plat::getLe32(r + kDelay));
   e.prerecord = plat::getLe32(r + kPrerecord) != 0 ? 1 : 0;
   return e;
@@ -33,8 +49,23 @@ RecordEntry recordcfg::FromRecord(int channel, const uint8_t* r) {
 
 void recordcfg::ToRecord(const RecordEntry& e, uint8_t* r) {
   plat::putLe32(r + kEnabled, static_cast<uint32_t>(e.enabled));
-  std::copy(e.allDay.begin(), e.allDay.end(), r + kAllDay);
-  std::copy(e.periods.begin(), e.periods.end(), r + kPeriods);
+  for (int d = 0; d < kWeekDays; ++d) {
+    const AllDayRecord& a = e.allDay[static_cast<size_t>(d)];
+    uint8_t* at = AllDayAt(r, d);
+    plat::putLe16(at, a.allDay);
+    at[2] = a.type;
+    at[3] = a.reserved;
+    for (int p = 0; p < kDaySegments; ++p) {
+      const RecordSegment& s = e.Period(d, p);
+      uint8_t* to = SegmentAt(r, d, p);
+      to[0] = s.time.startHour;
+      to[1] = s.time.startMinute;
+      to[2] = s.time.endHour;
+      to[3] = s.time.endMinute;
+      to[4] = s.type;
+      std::copy(s.reserved.begin(), s.reserved.end(), to + 5);
+    }
+  }
   plat::putLe32(r + kDelay, static_cast<uint32_t>(e.delay));
   plat::putLe32(r + kPrerecord, e.prerecord == 1 ? kPrerecordOn : 0);
 }
@@ -130,9 +161,12 @@ void CDlgRecordCfg::Load(PageContext& context) {
   OnChannelChange();
 }
 
+RecordEntry& CDlgRecordCfg::EntryOnShow() {
+  return onShow_ >= 0 ? working_[static_cast<size_t>(onShow_)] : noChannel_;
+}
+
 void CDlgRecordCfg::ReadEnable() {
-  if (onShow_ < 0) return;
-  int& enabled = working_[static_cast<size_t>(onShow_)].enabled;
+  int& enabled = EntryOnShow().enabled;
   enabled = StoredFlag(enabled, enable_->isChecked());
 }
 
@@ -145,12 +179,12 @@ void CDlgRecordCfg::OnChannelChange() {
 }
 
 void CDlgRecordCfg::ShowChannel() {
-  const RecordEntry* e = onShow_ >= 0 ? &working_[static_cast<size_t>(onShow_)] : nullptr;
-  const bool on = e && e->enabled != 0;
+  const RecordEntry& e = EntryOnShow();
+  const bool on = e.enabled != 0;
   enable_->setChecked(on);
   timeButton_->setEnabled(on);
   advanceButton_->setEnabled(on);
-  chart_->SetData(e);
+  chart_->SetData(&e);
 }
 
 void CDlgRecordCfg::OnEnable() {
@@ -159,17 +193,17 @@ void CDlgRecordCfg::OnEnable() {
 }
 
 void CDlgRecordCfg::OnRecordTime() {
-  if (onShow_ < 0) return;
-  CDlgRecordTime dlg(this, &working_[static_cast<size_t>(onShow_)]);
+  CDlgRecordTime dlg(this, &EntryOnShow());
   dlg.exec();
   chart_->update();
 }
 
 void CDlgRecordCfg::OnAdvance() {
-  if (onShow_ < 0) return;
-  const RecordEntry& e = working_[static_cast<size_t>(onShow_)];
+  RecordEntry& e = EntryOnShow();
   CDlgAdvanceRecord dlg(this, e.delay, e.prerecord);
   if (dlg.exec() != QDialog::Accepted) return;
+  e.delay = dlg.Delay();
+  e.prerecord = dlg.Prerecord();
   // Pre-recording and delay are one setting of the device: every channel gets them.
   for (RecordEntry& w : working_) {
     w.delay = dlg.Delay();
@@ -178,7 +212,6 @@ void CDlgRecordCfg::OnAdvance() {
 }
 
 void CDlgRecordCfg::OnCopyTo() {
-  if (onShow_ < 0) return;
   ReadEnable();
   RunCopyTo(this, working_, onShow_);
 }
@@ -234,53 +267,47 @@ void CDlgRecordTime::RowRule(int row) {
 }
 
 void CDlgRecordTime::ShowDay(int day) {
-  const uint8_t* a = &allDay_[static_cast<size_t>(day) * 4];
-  allDayBox_->setChecked((a[0] | a[1]) != 0);
-  SelectType(allDayType_, a[2]);
+  const AllDayRecord& a = allDay_[static_cast<size_t>(day)];
+  allDayBox_->setChecked(a.allDay != 0);
+  SelectType(allDayType_, a.type);
   AllDayRule();
   if (!allDayBox_->isChecked()) {
     for (int r = 0; r < kRows; ++r) {
-      const uint8_t* p = &periods_[static_cast<size_t>(day) * 64 + static_cast<size_t>(r) * 8];
-      ShowRow(r, {p[0], p[1], p[2], p[3]});
-      SelectType(types_[static_cast<size_t>(r)], p[4]);
+      const RecordSegment& p = periods_[static_cast<size_t>(day)][static_cast<size_t>(r)];
+      ShowRow(r, p.time);
+      SelectType(types_[static_cast<size_t>(r)], p.type);
     }
   }
   for (int r = 0; r < kRows; ++r) RowRule(r);
 }
 
 bool CDlgRecordTime::CollectDay(int day) {
-  uint8_t* a = &allDay_[static_cast<size_t>(day) * 4];
-  a[2] = ReadType(allDayType_, a[2]);
+  AllDayRecord& a = allDay_[static_cast<size_t>(day)];
+  a.type = ReadType(allDayType_, a.type);
   const bool allDay = allDayBox_->isChecked();
-  a[0] = allDay ? 1 : 0;
-  a[1] = 0;
-  uint8_t* periods = &periods_[static_cast<size_t>(day) * 64];
+  a.allDay = allDay ? 1 : 0;
+  auto& periods = periods_[static_cast<size_t>(day)];
   if (allDay) {
-    std::fill(periods, periods + 64, uint8_t{0});
+    periods.fill({});
     return true;
   }
   DaySegments segments{};
   for (int r = 0; r < kRows; ++r) {
-    uint8_t* p = periods + 8 * r;
+    RecordSegment& p = periods[static_cast<size_t>(r)];
     if (!RowCheck(r)->isChecked()) {
-      std::fill(p, p + 8, uint8_t{0});
+      p = {};
       continue;
     }
-    p[4] = ReadType(types_[static_cast<size_t>(r)], p[4]);
-    const TimeSegment s = ReadRow(r);
-    p[0] = s.startHour;
-    p[1] = s.startMinute;
-    p[2] = s.endHour;
-    p[3] = s.endMinute;
-    segments[static_cast<size_t>(r)] = s;
+    p.type = ReadType(types_[static_cast<size_t>(r)], p.type);
+    p.time = ReadRow(r);
+    segments[static_cast<size_t>(r)] = p.time;
   }
   return ValidateDay(segments);
 }
 
 void CDlgRecordTime::CopyDay(int from, int to) {
-  std::copy_n(&allDay_[static_cast<size_t>(from) * 4], 4, &allDay_[static_cast<size_t>(to) * 4]);
-  std::copy_n(&periods_[static_cast<size_t>(from) * 64], 64,
-              &periods_[static_cast<size_t>(to) * 64]);
+  allDay_[static_cast<size_t>(to)] = allDay_[static_cast<size_t>(from)];
+  periods_[static_cast<size_t>(to)] = periods_[static_cast<size_t>(from)];
 }
 
 void CDlgRecordTime::Apply() {

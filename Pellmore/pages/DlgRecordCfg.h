@@ -43,8 +43,12 @@ class CDlgRecordCfg : public ConfigPage {
  private:
   void ShowChannel();
   void ReadEnable();
+  // The working entry of the channel on show; with no channel (none read), a zeroed entry
+  // that the page's controls and dialogs work on all the same and that goes nowhere.
+  RecordEntry& EntryOnShow();
 
   std::vector<RecordEntry> snapshot_, working_;
+  RecordEntry noChannel_{};
   int onShow_ = -1;
   QComboBox* channel_;
   QCheckBox* enable_;
@@ -71,8 +75,8 @@ class CDlgRecordTime : public CPeriodEditor {
   void AllDayRule();
 
   RecordEntry* entry_;
-  std::array<uint8_t, 28> allDay_{};
-  std::array<uint8_t, 448> periods_{};
+  AllDayTable allDay_{};
+  PeriodTable periods_{};
   QCheckBox* allDayBox_;
   QComboBox* allDayType_;
   std::array<QComboBox*, 8> types_{};

@@ -134,7 +134,7 @@ CDlgVideoCfg::CDlgVideoCfg(QWidget* parent) : ChannelEntryPage(parent) {
 }
 
 void CDlgVideoCfg::Load(PageContext& context) {
-  streamProfile_ = static_cast<int8_t>(context.videoByte);
+  streamProfile_ = context.streamProfile;
   channelCount_ = context.records->ChannelCount();
   stream_ = 0;
   streamList_->setCurrentIndex(0);

@@ -1,15 +1,14 @@
 #include "LiveVideo.h"
 
 #include <QMouseEvent>
-#include <algorithm>
 
 #include "Session.h"
 #include "plat/controlid.h"
 
 namespace pellmore {
 
-VideoWindow::VideoWindow(QWidget* parent, int id, int width, int height)
-    : plat::VideoWidget(parent) {
+VideoWindow::VideoWindow(QWidget* parent, int id, int width, int height, plat::WindowProc proc)
+    : plat::VideoWidget(parent, std::move(proc)) {
   plat::Named(this, id);
   setFixedSize(width, height);
 }
@@ -66,11 +65,6 @@ int32_t LiveOverlay::Handle() const {
   if (!view_) return -1;
   std::lock_guard<std::mutex> lock(view_->mutex);
   return view_->handle;
-}
-
-QPoint ClampToWindow(QPoint p, const QWidget* window) {
-  return QPoint(std::clamp(p.x(), 0, std::max(0, window->width() - 1)),
-                std::clamp(p.y(), 0, std::max(0, window->height() - 1)));
 }
 
 }  // namespace pellmore

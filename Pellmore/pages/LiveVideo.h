@@ -15,7 +15,8 @@ namespace pellmore {
 
 class VideoWindow : public plat::VideoWidget {
  public:
-  VideoWindow(QWidget* parent, int id, int width, int height);
+  // `proc` receives the window's messages.
+  VideoWindow(QWidget* parent, int id, int width, int height, plat::WindowProc proc = {});
   std::function<void(QPoint)> onPress, onMove, onRelease;
 
  protected:
@@ -49,8 +50,5 @@ class LiveOverlay {
   };
   std::shared_ptr<View> view_;
 };
-
-// A point of the window kept inside it (0 .. size - 1).
-QPoint ClampToWindow(QPoint p, const QWidget* window);
 
 }  // namespace pellmore

@@ -5,17 +5,11 @@
 #include <QPixmap>
 #include <QToolTip>
 
-#include "PeriodEditor.h"
 #include "Session.h"
-#include "plat/bytes.h"
 #include "plat/controlid.h"
+#include "plat/qtwindow.h"
 
 namespace pellmore {
-
-bool RecordEntry::AllDay(int day) const {
-  const size_t at = static_cast<size_t>(day) * 4;
-  return plat::getLe16(&allDay[at]) != 0;
-}
 
 QColor RecordTypeColour(int type) {
   static const QColor colours[6] = {QColor(0, 0, 255),     QColor(238, 238, 0),
@@ -51,13 +45,14 @@ QString ChartTip(const RecordEntry* e, const ChartGeometry& g, int x, int y) {
   if (static_cast<int>((static_cast<float>(x) - g.L) / g.Hw) < 0) return {};
   const int day = row - 1;
   if (e->AllDay(day)) return QStringLiteral("00:00-23:59");
-  for (int p = 0; p < 8; ++p) {
-    const uint8_t* s = e->Period(day, p);
-    if ((s[0] | s[1] | s[2] | s[3]) == 0) continue;
-    const float from = g.L + (s[0] + s[1] / 60.0f) * g.Hw;
-    const float to = g.L + (s[2] + s[3] / 60.0f) * g.Hw;
+  for (int p = 0; p < kDaySegments; ++p) {
+    const TimeSegment& s = e->Period(day, p).time;
+    if (s.Empty()) continue;
+    const float from = g.L + (s.startHour + s.startMinute / 60.0f) * g.Hw;
+    const float to = g.L + (s.endHour + s.endMinute / 60.0f) * g.Hw;
     if (static_cast<float>(x) >= from && static_cast<float>(x) <= to)
-      return QString::asprintf("%02d:%02d-%02d:%02d", s[0], s[1], s[2], s[3]);
+      return QString::asprintf("%02d:%02d-%02d:%02d", s.startHour, s.startMinute, s.endHour,
+                               s.endMinute);
   }
   return {};
 }
@@ -66,6 +61,11 @@ CMotionChart::CMotionChart(QWidget* parent) : QFrame(parent) {
   plat::Named(this, 4404);
   setFrameShape(QFrame::Box);
   setMouseTracking(true);
+  handle_ = plat::registerQtWindow(this, [this](uint32_t message, uintptr_t wParam, intptr_t) {
+    if (message == WM_CHART_REGISTER) registered_ = reinterpret_cast<const CMotionChart*>(wParam);
+    return intptr_t{0};
+  });
+  plat::sendMessage(handle_, WM_CHART_REGISTER, reinterpret_cast<uintptr_t>(this));
 }
 
 void CMotionChart::SetData(const RecordEntry* entry) {
@@ -74,7 +74,11 @@ void CMotionChart::SetData(const RecordEntry* entry) {
 }
 
 void CMotionChart::paintEvent(QPaintEvent*) {
-  const ChartGeometry g = Geometry();
+  if (registered_) registered_->Paint(this);
+}
+
+void CMotionChart::Paint(QPaintDevice* area) const {
+  const ChartGeometry g = ChartGeometry::For(area->width(), area->height());
   // Drawn off screen and shown in one step.
   QPixmap buffer(static_cast<int>(g.W), static_cast<int>(g.H));
   if (buffer.isNull()) return;
@@ -83,17 +87,19 @@ void CMotionChart::paintEvent(QPaintEvent*) {
   p.setBrush(Qt::white);
   p.drawRect(0, 0, buffer.width() - 1, buffer.height() - 1);
   if (entry_ && entry_->enabled) {
-    for (int d = 0; d < 7; ++d) {
+    for (int d = 0; d < kWeekDays; ++d) {
       if (entry_->AllDay(d)) {
         p.setPen(Qt::black);
         p.setBrush(RecordTypeColour(entry_->AllDayType(d)));
         p.drawRect(g.AllDayBar(d).adjusted(0, 0, -1, -1));
         continue;
       }
-      for (int s = 0; s < 8; ++s) {
-        const uint8_t* v = entry_->Period(d, s);
-        if ((v[0] | v[1] | v[2] | v[3]) == 0) continue;
-        p.fillRect(g.Bar(d, v[0], v[1], v[2], v[3]), RecordTypeColour(v[4]));
+      for (int s = 0; s < kDaySegments; ++s) {
+        const RecordSegment& r = entry_->Period(d, s);
+        const TimeSegment& t = r.time;
+        if (t.Empty()) continue;
+        p.fillRect(g.Bar(d, t.startHour, t.startMinute, t.endHour, t.endMinute),
+                   RecordTypeColour(r.type));
       }
     }
   }
@@ -119,13 +125,15 @@ void CMotionChart::paintEvent(QPaintEvent*) {
     centred(x, g.Rh - 15, QString::number(j));
   }
   p.end();
-  QPainter(this).drawPixmap(0, 0, buffer);
+  QPainter(area).drawPixmap(0, 0, buffer);
 }
 
 void CMotionChart::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  const QString tip = ChartTip(entry_, Geometry(), static_cast<int16_t>(at.x()),
-                               static_cast<int16_t>(at.y()));
+  const QString tip = registered_ ? ChartTip(registered_->entry_, Geometry(),
+                                             static_cast<int16_t>(at.x()),
+                                             static_cast<int16_t>(at.y()))
+                                  : QString();
   setToolTip(tip);
   if (tip.isEmpty())
     QToolTip::hideText();

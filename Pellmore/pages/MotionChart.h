@@ -9,22 +9,46 @@
 #include <array>
 #include <cstdint>
 
+#include "PeriodEditor.h"
+#include "plat/msgthread.h"
+#include "plat/window.h"
+
 namespace pellmore {
+
+// A day recorded all day (flag 0 or 1) with one record type.
+struct AllDayRecord {
+  uint16_t allDay = 0;
+  uint8_t type = 0;
+  uint8_t reserved = 0;
+  bool operator==(const AllDayRecord&) const = default;
+};
+
+// A recording period of a day with its record type.
+struct RecordSegment {
+  TimeSegment time;
+  uint8_t type = 0;
+  std::array<uint8_t, 3> reserved{};
+  bool operator==(const RecordSegment&) const = default;
+};
+
+constexpr int kWeekDays = 7, kDaySegments = 8;
+using AllDayTable = std::array<AllDayRecord, kWeekDays>;
+using PeriodTable = std::array<std::array<RecordSegment, kDaySegments>, kWeekDays>;
 
 // A channel's record-schedule settings as the record page keeps them.
 struct RecordEntry {
   int channel = 0;
   int enabled = 0;
-  std::array<uint8_t, 28> allDay{};    // 7 x (u16 all-day flag, u8 type, reserved)
-  std::array<uint8_t, 448> periods{};  // 7 days x 8 x (sh, sm, eh, em, type, 3 reserved)
-  int delay = 0;                       // record delay code
-  int prerecord = 0;                   // 1: pre-recording on
+  AllDayTable allDay{};   // day 0 ("Sun") first
+  PeriodTable periods{};  // by day, then period
+  int delay = 0;          // record delay code
+  int prerecord = 0;      // 1: pre-recording on
   bool operator==(const RecordEntry&) const = default;
 
-  bool AllDay(int day) const;
-  uint8_t AllDayType(int day) const { return allDay[static_cast<size_t>(day) * 4 + 2]; }
-  const uint8_t* Period(int day, int period) const {
-    return &periods[static_cast<size_t>(day) * 64 + static_cast<size_t>(period) * 8];
+  bool AllDay(int day) const { return allDay[static_cast<size_t>(day)].allDay != 0; }
+  uint8_t AllDayType(int day) const { return allDay[static_cast<size_t>(day)].type; }
+  const RecordSegment& Period(int day, int period) const {
+    return periods[static_cast<size_t>(day)][static_cast<size_t>(period)];
   }
 };
 
@@ -48,6 +72,10 @@ struct ChartGeometry {
 // more left of the margin).
 QString ChartTip(const RecordEntry* entry, const ChartGeometry& g, int x, int y);
 
+// Sent by the chart to its area as soon as it is attached, the chart in wParam: from then on
+// the area paints that chart and shows its tooltips.
+constexpr uint32_t WM_CHART_REGISTER = plat::WM_USER + 1000;
+
 class CMotionChart : public QFrame {
  public:
   explicit CMotionChart(QWidget* parent);
@@ -61,7 +89,10 @@ class CMotionChart : public QFrame {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  void Paint(QPaintDevice* area) const;
   const RecordEntry* entry_ = nullptr;
+  plat::WindowHandle handle_ = 0;
+  const CMotionChart* registered_ = nullptr;  // the chart the area draws
 };
 
 }  // namespace pellmore

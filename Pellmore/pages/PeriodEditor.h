@@ -22,6 +22,8 @@ namespace pellmore {
 // Start hour, start minute, end hour, end minute. A segment is used when its end is not 00:00.
 struct TimeSegment {
   uint8_t startHour = 0, startMinute = 0, endHour = 0, endMinute = 0;
+  bool Empty() const { return (startHour | startMinute | endHour | endMinute) == 0; }
+  bool operator==(const TimeSegment&) const = default;
 };
 using DaySegments = std::array<TimeSegment, 8>;
 

@@ -237,7 +237,7 @@ TEST(LinkageEditor, SourcesWithoutPtzShowTheirTabsAndHandBackTheData) {
   LinkageData in;
   in.alarmOutCount = 0;
   in.channelCount = 4;
-  plat::putLe32(in.handling.data(), 0x80);
+  in.handling.bits = 0x80;
   in.recordFlags[0] = 1;
   LinkageData out;
   int applied = 0;
@@ -253,7 +253,7 @@ TEST(LinkageEditor, SourcesWithoutPtzShowTheirTabsAndHandBackTheData) {
     Find<QPushButton>(&dlg, 4168)->click();
   }
   EXPECT_EQ(applied, 1);
-  EXPECT_EQ(plat::getLe32(out.handling.data()), 0x88u);
+  EXPECT_EQ(out.handling.bits, 0x88u);
   CDlgInvokeType motion(nullptr);
   motion.Setup(AlarmSourceKind::Motion, in, [&](const LinkageData& d) { out = d; });
   EXPECT_EQ(motion.Tabs()->count(), 2);

@@ -180,12 +180,8 @@ TEST_F(ConfigTest, RecordScheduleRoundTripThroughTheRecorder) {
 TEST(WeekChart, GeometryBarsAndTooltipsFollowTheSize) {
   RecordEntry e;
   e.enabled = 1;
-  e.periods[64] = 8;  // Mon, period 1: 08:30-12:00, motion
-  e.periods[65] = 30;
-  e.periods[66] = 12;
-  e.periods[68] = 1;
-  e.allDay[6 * 4] = 1;  // Sat all day, type 7 (no colour of its own)
-  e.allDay[6 * 4 + 2] = 7;
+  e.periods[1][0] = {{8, 30, 12, 0}, 1, {}};  // Mon, period 1: 08:30-12:00, motion
+  e.allDay[6] = {1, 7, 0};  // Sat all day, type 7 (no colour of its own)
   pellmore::CMotionChart chart(nullptr);
   chart.SetData(&e);
   for (const auto& [w, h] : {std::pair{530, 270}, std::pair{290, 180}}) {
@@ -236,19 +232,59 @@ TEST(WeekChart, GeometryBarsAndTooltipsFollowTheSize) {
   EXPECT_EQ(pellmore::ChartTip(nullptr, g, 260, 75), QString());
   EXPECT_EQ(pellmore::RecordTypeColour(1), QColor(238, 238, 0));
   EXPECT_EQ(pellmore::RecordTypeColour(6), pellmore::RecordTypeColour(200));
+}
 
-  // A device without channels: the record page shows no channel; a click on "Enable
-  // record" shows what no entry holds (unticked, both buttons off) and leaves the box as it is.
-  pellmore::ConfigRecords none;
-  pellmore::PageContext context;
-  context.records = &none;
-  pellmore::CDlgRecordCfg page(nullptr);
-  page.Load(context);
-  EXPECT_EQ(Find<QComboBox>(&page, 4010)->count(), 0);
-  auto* enable = Find<QCheckBox>(&page, 4046);
-  enable->click();
-  EXPECT_FALSE(enable->isChecked());
-  EXPECT_TRUE(enable->isEnabled());
-  EXPECT_FALSE(Find<QPushButton>(&page, 4053)->isEnabled());
-  EXPECT_FALSE(Find<QPushButton>(&page, 4054)->isEnabled());
+// A recorder whose device record cannot be read has, to the window, no channel. The record
+// page's controls then work on an entry that goes nowhere: "Enable record" takes the click and
+// the buttons follow it; the schedule editor, the advanced dialog and "Copy to..." (with no
+// rows) open, and so does the RS-485 page's "Copy to...". Nothing is written.
+TEST_F(ConfigTest, WithoutChannelsTheRecordAndSerialPagesStillOpenTheirDialogs) {
+  emu.services().failConfig(62, -1, true);  // the device record read fails
+  QStringList opened;
+  std::vector<int> copyRows;
+  bool ticked = false, buttonsOn = false, buttonsOffAgain = false;
+  // The next dialog is noted; `work` closes it when it is the one expected.
+  auto answer = [&opened](const QString& expected, std::function<void(QWidget*)> work) {
+    OnNextModal([&opened, expected, work](QWidget* m) {
+      opened << m->objectName();
+      if (m->objectName() == expected) work(m);
+    });
+  };
+  ASSERT_EQ(Open([&](pellmore::CDlgMain& w) {
+              QWidget* page = Select(w, 0x10);
+              EXPECT_EQ(Find<QComboBox>(page, 4010)->count(), 0);
+              auto* enable = Find<QCheckBox>(page, 4046);
+              enable->click();
+              ticked = enable->isChecked();
+              buttonsOn = Find<QPushButton>(page, 4053)->isEnabled() &&
+                          Find<QPushButton>(page, 4054)->isEnabled();
+              answer("4023", [](QWidget* m) { Find<QPushButton>(m, 4283)->click(); });
+              Find<QPushButton>(page, 4053)->click();
+              answer("4024", [](QWidget* m) {
+                Find<QComboBox>(m, 4191)->setCurrentIndex(1);
+                Find<QPushButton>(m, 4168)->click();
+              });
+              Find<QPushButton>(page, 4054)->click();
+              auto copyTo = [&](QWidget* p) {
+                answer("4021", [&copyRows](QWidget* m) {
+                  copyRows.push_back(Find<QListWidget>(m, 4166)->count());
+                  Find<QPushButton>(m, 4169)->click();
+                });
+                Find<QPushButton>(p, 4021)->click();
+              };
+              copyTo(page);
+              enable->click();
+              buttonsOffAgain = !Find<QPushButton>(page, 4053)->isEnabled();
+              copyTo(Select(w, 0x4000));
+              QCoreApplication::processEvents();  // a note left for a dialog that never came
+              Save(w);
+            }),
+            1);
+  EXPECT_TRUE(ticked);
+  EXPECT_TRUE(buttonsOn);
+  EXPECT_TRUE(buttonsOffAgain);
+  EXPECT_EQ(opened, QStringList({"4023", "4024", "4021", "4021"}));
+  EXPECT_EQ(copyRows, (std::vector<int>{0, 0}));
+  EXPECT_EQ(Writes(), (std::map<uint32_t, size_t>{}));
+  EXPECT_EQ(messages, QStringList({QStringLiteral("配置成功！")}));
 }

@@ -1,9 +1,10 @@
 // What goes back to the recorder is what the user changed, and only well-formed addresses: a
-// recorder whose texts fill their fields and hold bytes that are no GBK text (its name control
-// bytes too, which are not shown) and whose switches are on with values other than 1 is
-// opened page by page and saved with no edit (nothing is written, no "network changed"
-// warning); then one other field per record is edited and every untouched byte comes back as
-// it was. Malformed addresses are refused, naming the field.
+// recorder whose texts fill their fields and hold bytes that are no GBK text (and control
+// bytes, shown as they came) and whose switches are on with values other than 1 is opened
+// page by page and saved with no edit (nothing is written, no "network changed" warning);
+// then one other field per record is edited and every untouched byte comes back as it was,
+// and a name edited around its control byte keeps it. Malformed addresses are refused,
+// naming the field.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -61,17 +62,19 @@ TEST_F(ConfigTest, SavingWithNoEditWritesNothingAndAnEditKeepsEveryUntouchedByte
   dvremu::put32(&schedule[4], 2);  // channel 1 records, as 2
   emu.services().setConfigRecord(56, 0, schedule);
   auto input = Stored(68, 0);
-  Text(input, 4, "door");
+  Text(input, 4, "do\tor");
   input[37] = 2;  // input 1 is handled, as 2
   emu.services().setConfigRecord(68, 0, input);
 
   std::map<uint32_t, size_t> untouched;
   QStringList messagesUntouched;
-  QString shownName;
+  QString shownName, shownInput;
   bool pppChecked = false, recordChecked = false;
   ASSERT_EQ(Open([&](pellmore::CDlgMain& w) {
               QWidget* info = Select(w, 0x1);
               shownName = Find<QLineEdit>(info, 1410)->text();
+              auto* inputName = Find<QLineEdit>(w.GetPage(0x8000), 4146);
+              shownInput = inputName->text();
               for (uint32_t bit : {0x400u, 0x800u, 0x1000u, 0x2000u, 0x10u, 0x8000u})
                 Select(w, bit);
               pppChecked = Find<QCheckBox>(w.GetPage(0x800), 4094)->isChecked();
@@ -85,12 +88,13 @@ TEST_F(ConfigTest, SavingWithNoEditWritesNothingAndAnEditKeepsEveryUntouchedByte
               Find<QLineEdit>(w.GetPage(0x400), 4086)->setText(QStringLiteral("8080"));
               Find<QLineEdit>(w.GetPage(0x1000), 4107)->setText(QStringLiteral("hall.recorder.test"));
               Find<QLineEdit>(w.GetPage(0x2000), 4113)->setText(QStringLiteral("124"));
-              Find<QLineEdit>(w.GetPage(0x8000), 4146)->setText(QStringLiteral("gate"));
+              inputName->setText(inputName->text() + QStringLiteral("s"));
               Save(w);
             }),
             1);
-  EXPECT_EQ(shownName.size(), 25) << "five Chinese characters, the odd byte, 19 letters";
-  EXPECT_FALSE(shownName.contains(QChar(0x1B)) || shownName.contains(QChar(0x7F))) << "control bytes shown";
+  EXPECT_EQ(shownName.size(), 27) << "five Chinese characters, two control bytes, the odd byte, 19 letters";
+  EXPECT_TRUE(shownName.contains(QChar(0x1B)) && shownName.contains(QChar(0x7F))) << "control bytes hidden";
+  EXPECT_EQ(shownInput, QStringLiteral("do\tor"));
   EXPECT_TRUE(pppChecked);
   EXPECT_TRUE(recordChecked);
   EXPECT_EQ(untouched, (std::map<uint32_t, size_t>{})) << "saving with no edit wrote records";
@@ -117,7 +121,7 @@ TEST_F(ConfigTest, SavingWithNoEditWritesNothingAndAnEditKeepsEveryUntouchedByte
   EXPECT_EQ(Bytes(ntpAfter, 0, 20), server);
   EXPECT_EQ(dvremu::get32(&ntpAfter[72]), 5u);
   const auto inputAfter = Stored(68, 0);
-  EXPECT_EQ(TextAt(inputAfter, 4, 32), "gate");
+  EXPECT_EQ(TextAt(inputAfter, 4, 32), "do\tors") << "the edited name lost its tab";
   EXPECT_EQ(inputAfter[37], 2);
   EXPECT_EQ(Stored(56, 0), schedule);
 }

@@ -213,7 +213,7 @@ TEST_F(VideoPages, DisplayPageKeepsEditsPerChannelAndWritesOnlyWhatChanged) {
   EXPECT_EQ(dvremu::get32(&stored[60]), 4u);
 }
 
-TEST_F(VideoPages, MotionGridDrawnOverLiveVideoWithAReleaseOutsideTheWindow) {
+TEST_F(VideoPages, MotionGridDrawnOverLiveVideoAndAReleaseOutsideTheWindowDrawsNothing) {
   size_t cells = 0;
   uint32_t outline = 0;
   bool cancelKept = false;
@@ -240,9 +240,13 @@ TEST_F(VideoPages, MotionGridDrawnOverLiveVideoWithAReleaseOutsideTheWindow) {
                 Drag(video, {10, 10}, {40, 40});
                 Find<QCheckBox>(m, 4286)->click();
                 Drag(video, {100, 50}, {20, 10});  // columns 1..6, rows 0..3
-                // Released far outside: kept to the last column and row.
+                // Let go outside the window, just past its right edge, or far away: nothing.
                 Mouse(video, QEvent::MouseButtonPress, {340, 280});
-                Mouse(video, QEvent::MouseButtonRelease, {5000, -3000});  // column 21, rows 0..17
+                Mouse(video, QEvent::MouseButtonRelease, {352, 280});
+                Mouse(video, QEvent::MouseButtonPress, {340, 280});
+                Mouse(video, QEvent::MouseButtonRelease, {5000, -3000});
+                // The last column and row are the window's own.
+                Drag(video, {351, 287}, {351, 287});  // column 21, row 17
                 Find<QSlider>(m, 4288)->setValue(2);
                 // Cell (0, 1) is outlined in the picture: 32 x 32 picture pixels a cell.
                 ASSERT_TRUE(WaitFor([&] { return PixelShown(video->handle(), 48, 0) == kRedPixel; }));
@@ -261,11 +265,11 @@ TEST_F(VideoPages, MotionGridDrawnOverLiveVideoWithAReleaseOutsideTheWindow) {
   const uint8_t* grid = &stored[kWireMotion];
   for (int row = 0; row < 64; ++row)
     for (int col = 0; col < 96; ++col) {
-      const bool expected = (row <= 3 && col >= 1 && col <= 6) || (row <= 17 && col == 21);
+      const bool expected = (row <= 3 && col >= 1 && col <= 6) || (row == 17 && col == 21);
       EXPECT_EQ(grid[row * 96 + col], expected ? 1 : 0) << row << "," << col;
       cells += grid[row * 96 + col];
     }
-  EXPECT_EQ(cells, 24u + 18u);
+  EXPECT_EQ(cells, 24u + 1u);
   EXPECT_EQ(stored[kWireMotion + 6144], 2);  // sensitivity high
   EXPECT_EQ(stored[kWireMotion + 6145], 1);  // enabled
   EXPECT_EQ(PictureWrites(), 1u);
@@ -314,10 +318,19 @@ TEST_F(VideoPages, PrivacyMasksOverlapRefusedFifthIgnoredRectanglesExact) {
 }
 
 TEST_F(VideoPages, WithoutVideoTheMaskEditorScalesByTheNominalPicture) {
+  SetMasks({});  // switched on, nothing masked yet
   emu.refuse(3, true);  // no live view
+  size_t writesAfterCancel = 99;
   ASSERT_EQ(Open([&](pellmore::CDlgMain& w) {
               QWidget* page = Select(w, 0x100);
-              Find<QCheckBox>(page, 4479)->click();
+              // Opened and left without a drag: the channel is as it was, nothing to write.
+              OnNextModal([&](QWidget* m) {
+                EXPECT_TRUE(DeviceWorkDone());
+                Find<QPushButton>(m, 4666)->click();
+              });
+              Find<QPushButton>(page, 4019)->click();
+              Save(w);
+              writesAfterCancel = PictureWrites();
               OnNextModal([&](QWidget* m) {
                 auto* editor = static_cast<pellmore::CDlgMotionArea*>(m);
                 EXPECT_TRUE(DeviceWorkDone());  // the live view was refused
@@ -331,7 +344,8 @@ TEST_F(VideoPages, WithoutVideoTheMaskEditorScalesByTheNominalPicture) {
               Save(w);
             }),
             1);
-  EXPECT_EQ(messages, QStringList({QStringLiteral("配置成功！")}));
+  EXPECT_EQ(writesAfterCancel, 0u);
+  EXPECT_EQ(messages, QStringList({QStringLiteral("配置成功！"), QStringLiteral("配置成功！")}));
   EXPECT_EQ(Masks(8), (std::vector<uint16_t>{100, 100, 20, 40, 200, 200, 20, 40}));
 }
 
@@ -465,7 +479,7 @@ TEST(CompressionLists, PerProfileStreamAndChannelCount) {
     }
     pellmore::PageContext context;
     context.records = records.get();
-    context.videoByte = c.profile;
+    context.streamProfile = static_cast<int8_t>(c.profile);
     pellmore::CDlgVideoCfg page(nullptr);
     page.Load(context);
     auto* stream = Find<QComboBox>(&page, 4028);
