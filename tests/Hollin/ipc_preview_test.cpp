@@ -65,6 +65,15 @@ TEST_F(IpcPreview, CameraPreviewOpensTheChosenStreamAndClosesIt) {
   EXPECT_NE(real, 0);
   ASSERT_TRUE(dev.cam.waitUntil([&] { return dev.cam.connections(kIpcChanVideo) == 1; }));
   EXPECT_EQ(videoArguments(dev.cam), std::vector<uint16_t>{1});
+  // A second start over the open stream opens another and holds that; the first is left to
+  // whoever has it.
+  ASSERT_TRUE(p.preview->StartPreview());
+  DevHandle again = 0;
+  p.preview->GetRealHandle(&again);
+  EXPECT_NE(again, real);
+  EXPECT_TRUE(dev.cam.waitUntil([&] { return dev.cam.connections(kIpcChanVideo) == 2; }));
+  EXPECT_EQ(IPC_StreamClose(reinterpret_cast<IPC_HANDLE>(real)), 1);
+  ASSERT_TRUE(dev.cam.waitUntil([&] { return dev.cam.connections(kIpcChanVideo) == 1; }));
 
   EXPECT_TRUE(p.preview->StopPreview());
   EXPECT_FALSE(p.preview->IsPreviewing());
@@ -237,6 +246,44 @@ TEST_F(IpcPreview, TalkGoesToTheDeviceBeingTalkedTo) {
 
   // Once the camera's preview stops, its talk has nowhere to go.
   pa.preview->StopPreview();
+  EXPECT_EQ(la.login->StartVoiceCom(0, 0, 0, 0), 0);
+  EXPECT_EQ(la.login->StopVoiceCom(), 0);
+}
+
+// A camera's talk uses the stream of the latest open on its session, and any stop there clears
+// it: talk does not fall back to a preview of the camera still open. Stopping is asked of that
+// same stream, whoever started the talk.
+TEST_F(IpcPreview, TalkHasNoStreamOnceAnyPreviewOfTheCameraStopped) {
+  Device a(DEV_TYPE_IPC);
+  LoginGuard la{a.makeLogin()};
+  PlayWindow w1, w2;
+  PreviewGuard main{start(la.login, 1, w1, 0), la.login};
+  PreviewGuard sub{start(la.login, 1, w2, 1), la.login};
+  EXPECT_EQ(la.login->StopVoiceCom(), 1);  // no talk yet: the stop is still asked of the stream
+  EXPECT_EQ(la.login->StartVoiceCom(0, 0, 0, 0), 1);
+  EXPECT_TRUE(a.cam.waitUntil([&] { return a.cam.connections(kIpcChanTalk) == 1; }));
+
+  // The older preview stops: the talk's stream is forgotten though it still plays.
+  EXPECT_TRUE(main.preview->StopPreview());
+  EXPECT_TRUE(sub.preview->IsPreviewing());
+  EXPECT_EQ(la.login->StopVoiceCom(), 0);
+  EXPECT_EQ(la.login->StartVoiceCom(0, 0, 0, 0), 0);
+  // The talk that was started goes on with its stream.
+  EXPECT_EQ(a.cam.connections(kIpcChanTalk), 1);
+  EXPECT_TRUE(sub.preview->StopPreview());
+  EXPECT_TRUE(a.cam.waitUntil([&] { return a.cam.connections(kIpcChanTalk) == 0; }));
+
+  // A new open is the last stream again, and the talk starts and stops there.
+  ASSERT_TRUE(main.preview->StartPreview());
+  EXPECT_EQ(la.login->StartVoiceCom(0, 0, 0, 0), 1);
+  EXPECT_TRUE(a.cam.waitUntil([&] { return a.cam.connections(kIpcChanTalk) == 1; }));
+  EXPECT_EQ(la.login->StopVoiceCom(), 1);
+  EXPECT_TRUE(a.cam.waitUntil([&] { return a.cam.connections(kIpcChanTalk) == 0; }));
+  // Deleting a preview clears it too.
+  ASSERT_TRUE(main.preview->StartPreview());
+  EXPECT_EQ(la.login->StartVoiceCom(0, 0, 0, 0), 1);
+  IDevPreview* third = start(la.login, 1, w1, 1);
+  CDevPreviewFactory::DeleteDevPreview(third, la.login);
   EXPECT_EQ(la.login->StartVoiceCom(0, 0, 0, 0), 0);
 }
 

@@ -389,8 +389,14 @@ TEST_F(NvrFiles, PlaybackClosesWhenDeletedAndFailsWithoutASession) {
                                                       files[0].name.c_str());
   ASSERT_EQ(pb->Start(0), 1);
   ASSERT_TRUE(dev.cam.waitUntil([&] { return dev.cam.connections(kIpcChanPlayback) == 1; }));
+  // A second start opens another playback and holds that; the first goes with the session.
+  ASSERT_EQ(pb->Start(0), 1);
+  ASSERT_TRUE(dev.cam.waitUntil([&] { return dev.cam.connections(kIpcChanPlayback) == 2; }));
   CDevRemotePlaybackFactory::DeleteRemotePlayback(pb);
+  EXPECT_TRUE(dev.cam.waitUntil([&] { return dev.cam.connections(kIpcChanPlayback) == 1; }));
+  login.login->Logout();
   EXPECT_TRUE(dev.cam.waitUntil([&] { return dev.cam.connections(kIpcChanPlayback) == 0; }));
+  ASSERT_NE(login.login->GetLoginID(1), 0);
 
   CDevInfo nowhere = dev.info;
   nowhere.IP.SetNarrow("");
