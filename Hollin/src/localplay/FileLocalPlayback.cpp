@@ -83,9 +83,9 @@ int CDevFileLocalPlayback::CapturePicture(const char* path, int) {
 }
 
 int CDevFileLocalPlayback::SetPlayPos(float fraction) {
+  // A fraction that is no number names no time of the file.
   if (!player_ || !std::isfinite(fraction)) return 0;
-  const double f = std::clamp(static_cast<double>(fraction), 0.0, 1.0);
-  return player_->Seek(f * duration_) ? 1 : 0;
+  return player_->Seek(static_cast<double>(fraction) * duration_) ? 1 : 0;
 }
 
 float CDevFileLocalPlayback::GetPlayPos() {

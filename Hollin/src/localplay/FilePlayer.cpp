@@ -102,12 +102,9 @@ bool FilePlayer::Stop() {
     playState_ = PlayState::Stopped;
     ++generation_;
   }
-  // A stopped file shows its first picture again.
+  // The picture is attached to the window again where it stands: stopping keeps the place.
   std::lock_guard<std::mutex> lock(media_);
-  Picture p;
-  if (file_ && file_->SeekTo(0, p)) Show(std::move(p));
-  std::lock_guard<std::mutex> s(state_);
-  atEnd_ = false;
+  if (renderer_ && current_.valid()) renderer_->Present(current_);
   return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Plays a local recording into a window: opens paused on the first picture, runs paced by
-// the pictures' times at a chosen rate on a thread of its own, pauses, stops (back to the
-// first picture), steps one picture forward or back, seeks, and saves the picture shown.
+// the pictures' times at a chosen rate on a thread of its own, pauses, stops (keeping its
+// place), steps one picture forward or back, seeks, and saves the picture shown.
 // Every operation may be called from the UI thread while the file plays.
 #include <atomic>
 #include <condition_variable>
