@@ -6,7 +6,7 @@
 #include "localplay/AudioSink.h"
 #include "localplay/LocalPlayback.h"
 
-using hollin::localplay::FilePlayer;
+using hollin::localplay::CDXGraph;
 using hollin::localplay::PlayState;
 
 IDevLocalPlayback* MakeFileLocalPlayback() { return new CDevFileLocalPlayback(); }
@@ -17,7 +17,7 @@ int CDevFileLocalPlayback::Open(const char* file, HWND window) {
   player_.reset();
   duration_ = 0;
   if (!file) return 0;
-  auto player = std::make_unique<FilePlayer>();
+  auto player = std::make_unique<CDXGraph>();
   // Opened silent and paused on the first picture; the page sets the volume it wants.
   player->SetVolume(hollin::localplay::kSilentVolume);
   if (!player->Open(fileName_, window)) return 0;
