@@ -2,6 +2,7 @@
 // full, talk, PTZ, configuration and video effects.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,9 +16,16 @@ namespace {
 
 std::mutex g_noticeMutex;
 std::vector<std::string> g_notices;
-void RecordNotice(HWND, const char* text, const char* caption) {
-  std::lock_guard<std::mutex> lk(g_noticeMutex);
-  g_notices.push_back(std::string(caption) + "|" + text);
+std::vector<HWND> g_noticeOwners;
+// What happens while a notice's box waits for its answer (the UI thread runs on meanwhile).
+std::function<void()> g_whileShown;
+void RecordNotice(HWND owner, const char* text, const char* caption) {
+  {
+    std::lock_guard<std::mutex> lk(g_noticeMutex);
+    g_notices.push_back(std::string(caption) + "|" + text);
+    g_noticeOwners.push_back(owner);
+  }
+  if (g_whileShown) g_whileShown();
 }
 
 class IpcPreview : public CameraTest {
@@ -25,10 +33,12 @@ class IpcPreview : public CameraTest {
   void SetUp() override {
     CameraTest::SetUp();
     g_notices.clear();
+    g_noticeOwners.clear();
     SetDevNoticeSink(&RecordNotice);
   }
   void TearDown() override {
     SetDevNoticeSink(nullptr);
+    g_whileShown = nullptr;
     CameraTest::TearDown();
   }
   // The stream numbers asked for on video channels. A stream without frames reopens now and
@@ -154,6 +164,9 @@ class ConnectionsFull : public IpcPreview {
 TEST_F(ConnectionsFull, OneNoticeAndAStopOnTheUiSide) {
   PlayWindow w;
   PreviewGuard p{start(login.login, 1, w), login.login};
+  // The box is up before the preview stops: the stream goes once the user has answered.
+  std::vector<bool> previewingWhileShown;
+  g_whileShown = [&] { previewingWhileShown.push_back(p.preview->IsPreviewing()); };
   // Several refusals come and go before the UI side runs.
   ASSERT_TRUE(dev.cam.waitUntil([&] { return refusals() >= 3; }));
   EXPECT_TRUE(p.preview->IsPreviewing());  // nothing was stopped on the receive thread
@@ -164,6 +177,8 @@ TEST_F(ConnectionsFull, OneNoticeAndAStopOnTheUiSide) {
   ASSERT_EQ(g_notices.size(), 1u);
   EXPECT_EQ(g_notices[0],
             "Tip|Please stop the window preview video number of connections is full!");
+  EXPECT_EQ(g_noticeOwners, std::vector<HWND>{w.handle});
+  EXPECT_EQ(previewingWhileShown, std::vector<bool>{true});
   // The other login's preview is untouched.
   hogWindow.dispatcher->pump(0);
   EXPECT_EQ(hogWindow.fullMessages, 0);
@@ -198,6 +213,30 @@ TEST_F(ConnectionsFull, ALateNoticeForAStoppedOrDeletedPreviewDoesNothing) {
   EXPECT_EQ(DevPreviewOnFull(held[1].first, held[1].second), 0);
   EXPECT_TRUE(g_notices.empty());
   plat::unregisterWindow(w);
+}
+
+// While the box waits for its answer the preview may be stopped and started again, or deleted:
+// the answer then stops nothing (and reaches no preview that is gone).
+TEST_F(ConnectionsFull, APreviewThatChangedWhileTheBoxWasUpIsLeftAlone) {
+  PlayWindow w;
+  IDevPreview* p = start(login.login, 1, w);
+  g_whileShown = [&] {
+    EXPECT_TRUE(p->StopPreview());
+    EXPECT_TRUE(p->StartPreview());
+  };
+  ASSERT_TRUE(w.pumpUntil([&] { return w.fullMessages > 0; }));
+  EXPECT_EQ(w.stopped, 0);
+  EXPECT_TRUE(p->IsPreviewing());
+
+  // The restarted run is refused in turn; this time the box's wait outlives the preview.
+  g_whileShown = [&] {
+    CDevPreviewFactory::DeleteDevPreview(p, login.login);
+    p = nullptr;
+  };
+  ASSERT_TRUE(w.pumpUntil([&] { return w.fullMessages > 1; }));
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(w.stopped, 0);
+  EXPECT_EQ(g_notices.size(), 2u);
 }
 
 // Two previews of one camera each keep their own stream and events: deleting one leaves the
