@@ -15,6 +15,16 @@ DevFamily* FamilyOf(IDevUserLogin* login) {
   return GetDevFamily(login->GetDevType());
 }
 
+// Every factory but the login's asks for the login's type, then for its handle with
+// GetLoginID(1), which logs the device in when it is not: no family serves the type, no object.
+DevFamily* LoggedIn(IDevUserLogin* login, DevHandle* handle = nullptr) {
+  DevFamily* f = FamilyOf(login);
+  if (!f) return nullptr;
+  const DevHandle h = login->GetLoginID(1);
+  if (handle) *handle = h;
+  return f;
+}
+
 // A handle a preview can be opened on: recorders of type 1 use SDK login ids (-1 none), the
 // others library sessions (0 none).
 bool Usable(int devType, DevHandle h) { return devType == DEV_TYPE_DVR ? h != -1 : h != 0 && h != -1; }
@@ -54,11 +64,9 @@ IDevUserLogin* CDevUserLoginFactory::CreateDevUserLogin(CDevInfo* info) {
 void CDevUserLoginFactory::DeleteDevUserLogin(IDevUserLogin* login) { delete login; }
 
 IDevPreview* CDevPreviewFactory::CreateDevPreview(IDevUserLogin* login, long channel) {
-  DevFamily* f = FamilyOf(login);
-  if (!f) return nullptr;
-  int type = login->GetDevType();
-  DevHandle h = login->GetLoginID(1);
-  if (!Usable(type, h)) return nullptr;
+  DevHandle h = -1;
+  DevFamily* f = LoggedIn(login, &h);
+  if (!f || !Usable(login->GetDevType(), h)) return nullptr;
   return Guarded("preview", [&] { return f->MakePreview(login, h, channel); });
 }
 
@@ -68,19 +76,19 @@ void CDevPreviewFactory::DeleteDevPreview(IDevPreview* preview, IDevUserLogin*) 
 
 IDevCtlPtz* CDevCtlPtzFactory::CreateDevCtlPtz(IDevUserLogin* login, long channel,
                                                IDevPreview* preview) {
-  DevFamily* f = FamilyOf(login);
-  if (!f || !preview) return nullptr;
+  if (!preview) return nullptr;
   // An object made over no session (0) fails its commands.
-  DevHandle h = login->GetLoginID(1);
-  if (h == -1) return nullptr;
+  DevHandle h = -1;
+  DevFamily* f = LoggedIn(login, &h);
+  if (!f || h == -1) return nullptr;
   return Guarded("ptz", [&] { return f->MakePtz(login, h, channel, preview, true); });
 }
 
 IDevCtlPtz* CDevCtlPtzFactory::CreateDevCtlPtz(IDevUserLogin* login, IDevPreview* preview) {
-  DevFamily* f = FamilyOf(login);
-  if (!f || !preview) return nullptr;
-  DevHandle h = login->GetLoginID(1);
-  if (h == -1) return nullptr;
+  if (!preview) return nullptr;
+  DevHandle h = -1;
+  DevFamily* f = LoggedIn(login, &h);
+  if (!f || h == -1) return nullptr;
   DevHandle real = -1;
   preview->GetRealHandle(&real);
   if (real == -1) return nullptr;
@@ -90,30 +98,27 @@ IDevCtlPtz* CDevCtlPtzFactory::CreateDevCtlPtz(IDevUserLogin* login, IDevPreview
 void CDevCtlPtzFactory::DeleteDevCtlPtz(IDevCtlPtz* ptz, IDevUserLogin*) { delete ptz; }
 
 IDevConfig* CDevConfigFactory::CreateDevConfig(IDevUserLogin* login) {
-  DevFamily* f = FamilyOf(login);
-  if (!f) return nullptr;
-  DevHandle h = login->GetLoginID(1);
-  if (h == -1) return nullptr;
+  DevHandle h = -1;
+  DevFamily* f = LoggedIn(login, &h);
+  if (!f || h == -1) return nullptr;
   return Guarded("config", [&] { return f->MakeConfig(login, h); });
 }
 
 void CDevConfigFactory::DeleteDevConfig(IDevConfig* config, IDevUserLogin*) { delete config; }
 
 IDevAlarm* CDevAlarmFactory::CreateDevAlarm(IDevUserLogin* login) {
-  if (!login || login->GetDevType() != DEV_TYPE_DVR) return nullptr;
-  DevFamily* f = FamilyOf(login);
-  if (!f) return nullptr;
+  DevHandle h = -1;
+  DevFamily* f = LoggedIn(login, &h);
   // Made whatever the login gives: without a login id the object only fails to arm.
-  DevHandle h = login->GetLoginID(1);
+  if (!f || login->GetDevType() != DEV_TYPE_DVR) return nullptr;
   return Guarded("alarm", [&] { return f->MakeAlarm(login, h); });
 }
 
 void CDevAlarmFactory::DeleteDevAlarm(IDevAlarm* alarm, IDevUserLogin*) { delete alarm; }
 
 IDevLocalPlayback* CDevLocalPlaybackFactory::CreateDevLocalPlayback(IDevUserLogin* login) {
-  DevFamily* f = FamilyOf(login);
+  DevFamily* f = LoggedIn(login);  // the player needs no session
   if (!f) return nullptr;
-  login->GetLoginID(1);  // the player needs no session, but every factory logs in first
   return Guarded("local playback", [&] { return f->MakeLocalPlayback(login); });
 }
 
@@ -121,8 +126,9 @@ void CDevLocalPlaybackFactory::DeleteDevLocalPlayback(IDevLocalPlayback* player)
 
 CDevRemoteFileFinder* CDevRemoteFileFinderFactory::CreateFinder(IDevUserLogin* login,
                                                                 tagSearchFileCondition* cond) {
-  DevFamily* f = FamilyOf(login);
-  if (!f || !cond) return nullptr;
+  if (!cond) return nullptr;
+  DevFamily* f = LoggedIn(login);
+  if (!f) return nullptr;
   return Guarded("finder", [&] { return f->MakeFinder(login, cond); });
 }
 
@@ -135,15 +141,17 @@ void CDevRemoteFileFinderFactory::DeleteFinder(CDevRemoteFileFinder* finder) { d
 
 CDevRemoteFileDownloader* CDevRemoteFileDownloaderFactory::CreateDownloader(
     IDevUserLogin* login, const char* remoteName, const char* localPath) {
-  DevFamily* f = FamilyOf(login);
-  if (!f || !remoteName || !localPath) return nullptr;
+  if (!remoteName || !localPath) return nullptr;
+  DevFamily* f = LoggedIn(login);
+  if (!f) return nullptr;
   return Guarded("downloader", [&] { return f->MakeDownloader(login, remoteName, localPath); });
 }
 
 CDevRemoteFileDownloader* CDevRemoteFileDownloaderFactory::CreateDownloader(
     IDevUserLogin* login, long channel, TIME* start, TIME* end, char* path) {
-  DevFamily* f = FamilyOf(login);
-  if (!f || !start || !end || !path) return nullptr;
+  if (!start || !end || !path) return nullptr;
+  DevFamily* f = LoggedIn(login);
+  if (!f) return nullptr;
   return Guarded("downloader",
                  [&] { return f->MakeDownloader(login, channel, start, end, path); });
 }
@@ -153,16 +161,18 @@ void CDevRemoteFileDownloaderFactory::DeleteDownloader(CDevRemoteFileDownloader*
 CDevRemotePlayback* CDevRemotePlaybackFactory::CreateRemotePlayback(IDevUserLogin* login,
                                                                     HWND window,
                                                                     const char* fileName) {
-  DevFamily* f = FamilyOf(login);
-  if (!f || !fileName) return nullptr;
+  if (!fileName) return nullptr;
+  DevFamily* f = LoggedIn(login);
+  if (!f) return nullptr;
   return Guarded("playback", [&] { return f->MakePlayback(login, window, fileName); });
 }
 
 CDevRemotePlayback* CDevRemotePlaybackFactory::CreateRemotePlayback(IDevUserLogin* login,
                                                                     HWND window, long channel,
                                                                     TIME* start, TIME* end) {
-  DevFamily* f = FamilyOf(login);
-  if (!f || !start || !end) return nullptr;
+  if (!start || !end) return nullptr;
+  DevFamily* f = LoggedIn(login);
+  if (!f) return nullptr;
   return Guarded("playback", [&] { return f->MakePlayback(login, window, channel, start, end); });
 }
 

@@ -3,6 +3,10 @@
 #include <stdexcept>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Hollin.h"
 #include "support/FakeDevices.h"
@@ -110,6 +114,39 @@ TEST_F(Factories, OnlyALoginIdOfMinusOneGivesNoConfigPtzOrAlarm) {
   FakeLogin dvrOk(1, 3);
   EXPECT_EQ(CDevLocalPlaybackFactory::CreateDevLocalPlayback(&dvrOk), nullptr);  // none made here
   EXPECT_EQ(fake::Journal(), std::vector<std::string>{"login.login"});
+}
+
+// A factory asks for the login's type and logs in before it looks any further, also where it
+// then makes nothing: an alarm object for a camera or a type-4 recorder, a camera's stored files,
+// a type-1 recorder's files by time.
+TEST_F(Factories, EveryFactoryLogsInBeforeItRefusesAType) {
+  TIME t{};
+  char path[] = "local.bin";
+  tagSearchFileCondition cond{};
+  using Make = std::function<bool(IDevUserLogin*)>;  // true when no object came
+  const Make alarm = [](IDevUserLogin* l) { return !CDevAlarmFactory::CreateDevAlarm(l); };
+  const Make finder = [&](IDevUserLogin* l) { return !CDevRemoteFileFinderFactory::CreateFinder(l, &cond); };
+  const Make byName = [](IDevUserLogin* l) {
+    return !CDevRemoteFileDownloaderFactory::CreateDownloader(l, "remote.h264", "local.bin");
+  };
+  const Make byTime = [&](IDevUserLogin* l) {
+    return !CDevRemoteFileDownloaderFactory::CreateDownloader(l, 1, &t, &t, path);
+  };
+  const Make playName = [](IDevUserLogin* l) {
+    return !CDevRemotePlaybackFactory::CreateRemotePlayback(l, 0, "remote.h264");
+  };
+  const Make playTime = [&](IDevUserLogin* l) {
+    return !CDevRemotePlaybackFactory::CreateRemotePlayback(l, 0, 1, &t, &t);
+  };
+  const std::vector<std::pair<int, Make>> refusals = {
+      {2, alarm},  {4, alarm},    {2, finder},   {2, byName},
+      {1, byTime}, {2, byTime},   {2, playName}, {1, playTime}, {2, playTime}};
+  for (size_t i = 0; i < refusals.size(); ++i) {
+    FakeLogin loggedOut(refusals[i].first, 7);
+    fake::Journal().clear();
+    EXPECT_TRUE(refusals[i].second(&loggedOut)) << i;
+    EXPECT_EQ(fake::Journal(), std::vector<std::string>{"login.login"}) << "case " << i;
+  }
 }
 
 TEST_F(Factories, OnlyRecordersGetAlarmsAndEventFindersNeverExist) {

@@ -47,6 +47,26 @@ TEST_F(IpcLogin, CameraLogsInOnDemandWithItsCredentialsAndLogsOutOnce) {
   EXPECT_EQ(dev.cam.opens(kIpcChanControl), 1u);
 }
 
+// Login opens a session whenever it is called: a second call over an open one opens another
+// and holds that, leaving the first to whoever has it (the program logs in only while logged
+// out).
+TEST_F(IpcLogin, LoggingInAgainOpensAnotherSession) {
+  for (int type : {DEV_TYPE_IPC, DEV_TYPE_NVR}) {
+    SCOPED_TRACE(type);
+    Device dev(type);
+    LoginGuard g{dev.makeLogin()};
+    const DevHandle first = g.login->GetLoginID(1);
+    ASSERT_NE(first, 0);
+    const DevHandle second = g.login->Login();
+    ASSERT_NE(second, 0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(g.login->GetLoginID(0), second);
+    EXPECT_TRUE(dev.cam.waitUntil([&] { return dev.cam.connections(kIpcChanControl) == 2; }));
+    EXPECT_EQ(IPC_SessionClose(reinterpret_cast<IPC_HANDLE>(first)), 1);
+    EXPECT_TRUE(dev.cam.waitUntil([&] { return dev.cam.connections(kIpcChanControl) == 1; }));
+  }
+}
+
 TEST_F(IpcLogin, DeletingALoggedInCameraClosesItsSession) {
   Device dev(DEV_TYPE_IPC);
   IDevUserLogin* login = dev.makeLogin();

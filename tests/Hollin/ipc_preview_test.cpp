@@ -2,6 +2,7 @@
 // full, talk, PTZ, configuration and video effects.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,9 +16,16 @@ namespace {
 
 std::mutex g_noticeMutex;
 std::vector<std::string> g_notices;
-void RecordNotice(HWND, const char* text, const char* caption) {
-  std::lock_guard<std::mutex> lk(g_noticeMutex);
-  g_notices.push_back(std::string(caption) + "|" + text);
+std::vector<HWND> g_noticeOwners;
+// What happens while a notice's box waits for its answer (the UI thread runs on meanwhile).
+std::function<void()> g_whileShown;
+void RecordNotice(HWND owner, const char* text, const char* caption) {
+  {
+    std::lock_guard<std::mutex> lk(g_noticeMutex);
+    g_notices.push_back(std::string(caption) + "|" + text);
+    g_noticeOwners.push_back(owner);
+  }
+  if (g_whileShown) g_whileShown();
 }
 
 class IpcPreview : public CameraTest {
@@ -25,10 +33,12 @@ class IpcPreview : public CameraTest {
   void SetUp() override {
     CameraTest::SetUp();
     g_notices.clear();
+    g_noticeOwners.clear();
     SetDevNoticeSink(&RecordNotice);
   }
   void TearDown() override {
     SetDevNoticeSink(nullptr);
+    g_whileShown = nullptr;
     CameraTest::TearDown();
   }
   // The stream numbers asked for on video channels. A stream without frames reopens now and
@@ -65,6 +75,15 @@ TEST_F(IpcPreview, CameraPreviewOpensTheChosenStreamAndClosesIt) {
   EXPECT_NE(real, 0);
   ASSERT_TRUE(dev.cam.waitUntil([&] { return dev.cam.connections(kIpcChanVideo) == 1; }));
   EXPECT_EQ(videoArguments(dev.cam), std::vector<uint16_t>{1});
+  // A second start over the open stream opens another and holds that; the first is left to
+  // whoever has it.
+  ASSERT_TRUE(p.preview->StartPreview());
+  DevHandle again = 0;
+  p.preview->GetRealHandle(&again);
+  EXPECT_NE(again, real);
+  EXPECT_TRUE(dev.cam.waitUntil([&] { return dev.cam.connections(kIpcChanVideo) == 2; }));
+  EXPECT_EQ(IPC_StreamClose(reinterpret_cast<IPC_HANDLE>(real)), 1);
+  ASSERT_TRUE(dev.cam.waitUntil([&] { return dev.cam.connections(kIpcChanVideo) == 1; }));
 
   EXPECT_TRUE(p.preview->StopPreview());
   EXPECT_FALSE(p.preview->IsPreviewing());
@@ -145,6 +164,9 @@ class ConnectionsFull : public IpcPreview {
 TEST_F(ConnectionsFull, OneNoticeAndAStopOnTheUiSide) {
   PlayWindow w;
   PreviewGuard p{start(login.login, 1, w), login.login};
+  // The box is up before the preview stops: the stream goes once the user has answered.
+  std::vector<bool> previewingWhileShown;
+  g_whileShown = [&] { previewingWhileShown.push_back(p.preview->IsPreviewing()); };
   // Several refusals come and go before the UI side runs.
   ASSERT_TRUE(dev.cam.waitUntil([&] { return refusals() >= 3; }));
   EXPECT_TRUE(p.preview->IsPreviewing());  // nothing was stopped on the receive thread
@@ -155,6 +177,8 @@ TEST_F(ConnectionsFull, OneNoticeAndAStopOnTheUiSide) {
   ASSERT_EQ(g_notices.size(), 1u);
   EXPECT_EQ(g_notices[0],
             "Tip|Please stop the window preview video number of connections is full!");
+  EXPECT_EQ(g_noticeOwners, std::vector<HWND>{w.handle});
+  EXPECT_EQ(previewingWhileShown, std::vector<bool>{true});
   // The other login's preview is untouched.
   hogWindow.dispatcher->pump(0);
   EXPECT_EQ(hogWindow.fullMessages, 0);
@@ -189,6 +213,30 @@ TEST_F(ConnectionsFull, ALateNoticeForAStoppedOrDeletedPreviewDoesNothing) {
   EXPECT_EQ(DevPreviewOnFull(held[1].first, held[1].second), 0);
   EXPECT_TRUE(g_notices.empty());
   plat::unregisterWindow(w);
+}
+
+// While the box waits for its answer the preview may be stopped and started again, or deleted:
+// the answer then stops nothing (and reaches no preview that is gone).
+TEST_F(ConnectionsFull, APreviewThatChangedWhileTheBoxWasUpIsLeftAlone) {
+  PlayWindow w;
+  IDevPreview* p = start(login.login, 1, w);
+  g_whileShown = [&] {
+    EXPECT_TRUE(p->StopPreview());
+    EXPECT_TRUE(p->StartPreview());
+  };
+  ASSERT_TRUE(w.pumpUntil([&] { return w.fullMessages > 0; }));
+  EXPECT_EQ(w.stopped, 0);
+  EXPECT_TRUE(p->IsPreviewing());
+
+  // The restarted run is refused in turn; this time the box's wait outlives the preview.
+  g_whileShown = [&] {
+    CDevPreviewFactory::DeleteDevPreview(p, login.login);
+    p = nullptr;
+  };
+  ASSERT_TRUE(w.pumpUntil([&] { return w.fullMessages > 1; }));
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(w.stopped, 0);
+  EXPECT_EQ(g_notices.size(), 2u);
 }
 
 // Two previews of one camera each keep their own stream and events: deleting one leaves the
@@ -237,6 +285,44 @@ TEST_F(IpcPreview, TalkGoesToTheDeviceBeingTalkedTo) {
 
   // Once the camera's preview stops, its talk has nowhere to go.
   pa.preview->StopPreview();
+  EXPECT_EQ(la.login->StartVoiceCom(0, 0, 0, 0), 0);
+  EXPECT_EQ(la.login->StopVoiceCom(), 0);
+}
+
+// A camera's talk uses the stream of the latest open on its session, and any stop there clears
+// it: talk does not fall back to a preview of the camera still open. Stopping is asked of that
+// same stream, whoever started the talk.
+TEST_F(IpcPreview, TalkHasNoStreamOnceAnyPreviewOfTheCameraStopped) {
+  Device a(DEV_TYPE_IPC);
+  LoginGuard la{a.makeLogin()};
+  PlayWindow w1, w2;
+  PreviewGuard main{start(la.login, 1, w1, 0), la.login};
+  PreviewGuard sub{start(la.login, 1, w2, 1), la.login};
+  EXPECT_EQ(la.login->StopVoiceCom(), 1);  // no talk yet: the stop is still asked of the stream
+  EXPECT_EQ(la.login->StartVoiceCom(0, 0, 0, 0), 1);
+  EXPECT_TRUE(a.cam.waitUntil([&] { return a.cam.connections(kIpcChanTalk) == 1; }));
+
+  // The older preview stops: the talk's stream is forgotten though it still plays.
+  EXPECT_TRUE(main.preview->StopPreview());
+  EXPECT_TRUE(sub.preview->IsPreviewing());
+  EXPECT_EQ(la.login->StopVoiceCom(), 0);
+  EXPECT_EQ(la.login->StartVoiceCom(0, 0, 0, 0), 0);
+  // The talk that was started goes on with its stream.
+  EXPECT_EQ(a.cam.connections(kIpcChanTalk), 1);
+  EXPECT_TRUE(sub.preview->StopPreview());
+  EXPECT_TRUE(a.cam.waitUntil([&] { return a.cam.connections(kIpcChanTalk) == 0; }));
+
+  // A new open is the last stream again, and the talk starts and stops there.
+  ASSERT_TRUE(main.preview->StartPreview());
+  EXPECT_EQ(la.login->StartVoiceCom(0, 0, 0, 0), 1);
+  EXPECT_TRUE(a.cam.waitUntil([&] { return a.cam.connections(kIpcChanTalk) == 1; }));
+  EXPECT_EQ(la.login->StopVoiceCom(), 1);
+  EXPECT_TRUE(a.cam.waitUntil([&] { return a.cam.connections(kIpcChanTalk) == 0; }));
+  // Deleting a preview clears it too.
+  ASSERT_TRUE(main.preview->StartPreview());
+  EXPECT_EQ(la.login->StartVoiceCom(0, 0, 0, 0), 1);
+  IDevPreview* third = start(la.login, 1, w1, 1);
+  CDevPreviewFactory::DeleteDevPreview(third, la.login);
   EXPECT_EQ(la.login->StartVoiceCom(0, 0, 0, 0), 0);
 }
 

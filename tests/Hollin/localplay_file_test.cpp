@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -58,10 +60,19 @@ TEST_F(FilePlaybackTest, PositionsAsFractionsOfTheFile) {
   // Between key frames the picture at the time is decoded, not the key frame before it.
   ASSERT_EQ(player.SetPlayPos(0.74f), 1);
   EXPECT_EQ(wnd.FrameShown(), 37);
-  // Out-of-range fractions are held to the file.
+  // A time before the file is its start, one after it its last picture, however far.
   ASSERT_EQ(player.SetPlayPos(-3.0f), 1);
   EXPECT_EQ(wnd.FrameShown(), 0);
   ASSERT_EQ(player.SetPlayPos(7.0f), 1);
+  EXPECT_EQ(wnd.FrameShown(), 49);
+  ASSERT_EQ(player.SetPlayPos(-FLT_MAX), 1);
+  EXPECT_EQ(wnd.FrameShown(), 0);
+  ASSERT_EQ(player.SetPlayPos(FLT_MAX), 1);
+  EXPECT_EQ(wnd.FrameShown(), 49);
+  // What is no number is refused, and the picture stays.
+  EXPECT_EQ(player.SetPlayPos(std::nanf("")), 0);
+  EXPECT_EQ(player.SetPlayPos(INFINITY), 0);
+  EXPECT_EQ(player.SetPlayPos(-INFINITY), 0);
   EXPECT_EQ(wnd.FrameShown(), 49);
 }
 
@@ -86,24 +97,35 @@ TEST_F(FilePlaybackTest, StepsOnePictureForwardAndBack) {
   EXPECT_EQ(player.Player()->State(), PlayState::Paused);
 }
 
-TEST_F(FilePlaybackTest, PlaysToTheEndAndStopsBackOnTheFirstPicture) {
+TEST_F(FilePlaybackTest, PlaysToTheEndAndStopsWhereItIs) {
   ASSERT_EQ(player.Open(file.c_str(), wnd.handle), 1);
+  // Stopped halfway, the picture and the place stay, and playing goes on from there.
+  ASSERT_EQ(player.SetPlayPos(0.5f), 1);
+  ASSERT_EQ(player.Stop(), 1);
+  EXPECT_EQ(player.Player()->State(), PlayState::Stopped);
+  EXPECT_EQ(wnd.FrameShown(), 25);
+  EXPECT_NEAR(player.GetPlayPos(), 0.5f, 0.001f);
   ASSERT_EQ(player.Play(0), 1);
   EXPECT_EQ(player.Play(0), 1);  // already running
+  EXPECT_TRUE(Eventually([&] { return wnd.FrameShown() > 25; }));
+  EXPECT_GT(player.GetPlayPos(), 0.5f);
   EXPECT_TRUE(Eventually([&] { return wnd.FrameShown() == 49; }));
   // The last picture starts at 49/50 of the file; once nothing follows it the player is at
   // its end and says so, so a page polling the position sees the end.
   EXPECT_TRUE(Eventually([&] { return player.GetPlayPos() == 1.0f; }));
+  // Stopping there puts the last picture in the window again and leaves the place at the end.
+  const uint64_t presented = wnd.Serial();
   ASSERT_EQ(player.Stop(), 1);
-  EXPECT_EQ(player.GetPlayPos(), 0.0f);
-  EXPECT_EQ(wnd.FrameShown(), 0);
+  EXPECT_GT(wnd.Serial(), presented);
+  EXPECT_EQ(wnd.FrameShown(), 49);
+  EXPECT_EQ(player.GetPlayPos(), 1.0f);
   EXPECT_EQ(player.Player()->State(), PlayState::Stopped);
   ASSERT_EQ(player.Pause(1), 1);
   EXPECT_EQ(player.Player()->State(), PlayState::Paused);
 }
 
-// A picture the playing thread had already timed must not land after Stop put the first
-// picture back: once the player is closed, the window still shows the first picture.
+// A picture the playing thread had already timed must not land after Stop: once the player is
+// closed, the window still shows the picture it showed when Stop returned.
 TEST_F(FilePlaybackTest, StopWhilePlayingIsNotUndoneByALatePicture) {
   int stopped = 0;
   for (int round = 0; round < 40; ++round) {
@@ -123,11 +145,12 @@ TEST_F(FilePlaybackTest, StopWhilePlayingIsNotUndoneByALatePicture) {
       continue;
     }
     const bool stoppedOk = p.Stop() == 1;
+    const int shown = wnd.FrameShown();
     done = true;
     reader.join();
     ASSERT_TRUE(stoppedOk);
     ASSERT_EQ(p.Close(), 1);  // the playing thread has ended here
-    ASSERT_EQ(wnd.FrameShown(), 0) << "round " << round;
+    ASSERT_EQ(wnd.FrameShown(), shown) << "round " << round;
     ++stopped;
   }
   EXPECT_GT(stopped, 0);

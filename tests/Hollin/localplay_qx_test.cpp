@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "StreamPlay.h"
+#include "dvremu/stream.h"
 #include "localplay/FileLocalPlayback.h"
 #include "localplay/QXLocalPlayback.h"
 #include "localplay_fixture.h"
@@ -62,24 +63,45 @@ TEST_F(QXPlaybackTest, WithoutAPortNothingReachesThePlayer) {
   EXPECT_TRUE(PortCalls::calls.empty());
 }
 
-// A port goes back at Close only: Open takes a new one whatever the player held, and deleting
-// the player touches the player library not at all (callers Close first).
+// A port goes back at Close only: a file stopped while it plays keeps its port and plays again
+// without a new Open, Open takes a new port whatever the player held, and deleting the player
+// touches the player library not at all (callers Close first).
 TEST_F(QXPlaybackTest, PortsGoBackAtCloseOnly) {
   TempDir dir;
   const std::string missing = dir.file("none.dat");
+  const std::string recording = dir.file("recording.dat");
+  {
+    dvremu::StreamClip clip;
+    std::string err;
+    ASSERT_TRUE(dvremu::generatedClip(false, 320, 240, 25, 25, false, &clip, &err)) << err;
+    const std::vector<uint8_t> bytes = dvremu::streamFile(clip);
+    std::ofstream(recording, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                     static_cast<std::streamsize>(bytes.size()));
+  }
   int32_t first = -1, left = -1;
   {
+    Window wnd;
     CDevQXLocalPlayback p;
+    ASSERT_NE(p.Open(recording.c_str(), wnd.handle), 0);
+    const int32_t playing = p.Port();
+    ASSERT_NE(p.Play(wnd.handle), 0);
+    EXPECT_TRUE(Eventually([&] { return wnd.FrameShown() >= 0; }));
+    ASSERT_NE(p.Stop(), 0);  // the player stopped the file
+    EXPECT_EQ(p.PlayStateValue(), -1);
+    EXPECT_EQ(p.Port(), playing);
+    EXPECT_EQ(PortCalls::Count("SPlay_FreePort"), 0);
+    EXPECT_NE(p.Play(wnd.handle), 0);  // on the same port, with no new Open
+    EXPECT_EQ(PortCalls::Count("SPlay_FreePort"), 0);
+    p.Close();
+    EXPECT_EQ(PortCalls::Count("SPlay_FreePort"), 1);
+    PortCalls::calls.clear();
+
     EXPECT_EQ(p.Open(missing.c_str(), 0), 0);  // the file is not there
     first = p.Port();
     ASSERT_NE(first, -1);
     p.Open(missing.c_str(), 0);
     EXPECT_NE(p.Port(), first);
     EXPECT_EQ(PortCalls::Count("SPlay_FreePort"), 0);
-    p.Stop();
-    EXPECT_NE(p.Port(), -1);  // Stop keeps the port
-    EXPECT_EQ(PortCalls::Count("SPlay_FreePort"), 0);
-    EXPECT_EQ(p.PlayStateValue(), -1);
     p.Close();
     EXPECT_EQ(p.Port(), -1);
     EXPECT_EQ(PortCalls::Count("SPlay_FreePort"), 1);

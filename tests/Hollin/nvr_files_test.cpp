@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -191,6 +192,15 @@ TEST_F(NvrFiles, DownloadWritesTheCallersPathWithTheDevicesBytes) {
         "DVR_FiDownload,GetEndFileSingn \n"})
     EXPECT_NE(out.find(line), std::string::npos) << line << " not in:\n" << out;
   EXPECT_EQ(out.find_first_of("\x1b\a"), std::string::npos);
+  // The progress stays 0 while the pieces come; only the end mark makes it 100.
+  const std::string piece = "DVR_FiDownload,GetPacksize=";
+  int pieces = 0;
+  for (size_t at = out.find(piece); at != std::string::npos; at = out.find(piece, at + 1)) {
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_TRUE(line.ends_with(", GetProgress=0")) << line;
+    ++pieces;
+  }
+  EXPECT_EQ(pieces, 6) << out;
 }
 
 TEST_F(NvrFiles, FailedDownloadsAreReported) {
@@ -213,23 +223,24 @@ TEST_F(NvrFiles, FailedDownloadsAreReported) {
   EXPECT_LT(cut->GetPos(), 0);
 }
 
-// A recorder that accepts a download, sends one piece of it and hangs up.
-class BreakingRecorder {
+// A recorder of the test's own that serves downloads as `serve` says; every other channel is
+// refused (the session's control retries among them).
+class ScriptedRecorder {
  public:
-  BreakingRecorder() {
+  using Message = std::array<uint8_t, kIpcMsgSize>;
+  // Called with each download connection and the name its request asks for.
+  explicit ScriptedRecorder(std::function<void(plat::Socket, std::string)> serve) : serve_(std::move(serve)) {
     listener_ = plat::listenLoopback(0, &port_);
-    thread_ = std::thread([this] { serve(); });
+    thread_ = std::thread([this] { run(); });
   }
-  ~BreakingRecorder() {
+  ~ScriptedRecorder() {
     stop_ = true;
     thread_.join();
   }
   uint16_t port() const { return port_; }
 
- private:
-  static std::array<uint8_t, kIpcMsgSize> message(uint16_t code, uint16_t status,
-                                                  const std::vector<uint8_t>& payload) {
-    std::array<uint8_t, kIpcMsgSize> m{};
+  static Message message(uint16_t code, uint16_t status, const std::vector<uint8_t>& payload) {
+    Message m{};
     auto put16 = [&](size_t off, uint16_t v) {
       m[off] = static_cast<uint8_t>(v);
       m[off + 1] = static_cast<uint8_t>(v >> 8);
@@ -241,32 +252,32 @@ class BreakingRecorder {
     std::copy(payload.begin(), payload.end(), m.begin() + kIpcMsgHeaderSize);
     return m;
   }
-  void serve() {
-    // Bounded: a few connections (the session's control retries among them).
+  static void send(const plat::Socket& c, const Message& m) { plat::sendAll(c.fd(), m.data(), m.size()); }
+  // The download's accepting reply (or its end mark, `code` 0xFE07): the file's size and name.
+  static Message accepted(uint32_t size, const std::string& name, uint16_t code = 0x5202) {
+    std::vector<uint8_t> info(132, 0);
+    for (int i = 0; i < 4; ++i) info[i] = static_cast<uint8_t>(size >> (8 * i));
+    std::copy(name.begin(), name.end(), info.begin() + 4);
+    return message(code, 1, info);
+  }
+
+ private:
+  void run() {
+    // Bounded: a few connections.
     for (int i = 0; i < 50 && !stop_; ++i) {
       plat::Socket c = plat::acceptTimeout(listener_, 2000);
       if (!c.valid()) continue;
-      std::array<uint8_t, kIpcMsgSize> in{};
+      Message in{};
       if (plat::recvAll(c.fd(), in.data(), in.size(), testsupport::ProductMsLasting()) != in.size()) continue;
       const uint16_t code = static_cast<uint16_t>(in[2] | in[3] << 8);
-      if (code != kIpcChanDownload) {
-        auto no = message(code, 0, {});
-        plat::sendAll(c.fd(), no.data(), no.size());
-        continue;
-      }
-      auto yes = message(code, 1, {});
-      plat::sendAll(c.fd(), yes.data(), yes.size());
+      send(c, message(code, code == kIpcChanDownload ? 1 : 0, {}));
+      if (code != kIpcChanDownload) continue;
       if (plat::recvAll(c.fd(), in.data(), in.size(), testsupport::ProductMsLasting()) != in.size()) continue;
-      std::vector<uint8_t> info(132, 0);
-      info[0] = 0x88;  // 5,000 bytes announced
-      info[1] = 0x13;
-      auto accepted = message(0x5202, 1, info);
-      plat::sendAll(c.fd(), accepted.data(), accepted.size());
-      auto piece = message(0xFE03, 1, std::vector<uint8_t>(kIpcMsgPayloadSize, 0x5A));
-      plat::sendAll(c.fd(), piece.data(), piece.size());
-      // Hangs up here, long before the end mark.
+      const char* name = reinterpret_cast<const char*>(in.data() + kIpcMsgHeaderSize + 4);
+      serve_(std::move(c), std::string(name, strnlen(name, 128)));
     }
   }
+  std::function<void(plat::Socket, std::string)> serve_;
   plat::Socket listener_;
   uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
@@ -285,7 +296,11 @@ TEST_F(NvrFiles, ADownloadBrokenOffLeavesTheEarlierFileAsItWas) {
   }
   ASSERT_EQ(readFile(local), files[1].bytes);
 
-  BreakingRecorder peer;
+  // A recorder that accepts the download, sends one piece of it and hangs up.
+  ScriptedRecorder peer([](plat::Socket c, std::string) {
+    ScriptedRecorder::send(c, ScriptedRecorder::accepted(5000, ""));
+    ScriptedRecorder::send(c, ScriptedRecorder::message(0xFE03, 1, std::vector<uint8_t>(kIpcMsgPayloadSize, 0x5A)));
+  });
   CDevInfo info = dev.info;
   info.Port = peer.port();
   LoginGuard g{CDevUserLoginFactory::CreateDevUserLogin(&info)};
@@ -297,6 +312,46 @@ TEST_F(NvrFiles, ADownloadBrokenOffLeavesTheEarlierFileAsItWas) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"again.bin"});
+}
+
+// Two downloads at once (two recorders' queues may each run one): their pieces come
+// interleaved, and each file holds its own bytes, whole.
+TEST_F(NvrFiles, TwoDownloadsAtOnceEachWriteTheirOwnFile) {
+  plat::setTimeScale(1.0);  // the first download waits for the second within its reply time
+  constexpr int kPieces = 3;
+  constexpr uint32_t kSize = kPieces * kIpcMsgPayloadSize;
+  std::vector<plat::Socket> waiting;
+  std::vector<uint8_t> fill;  // a.h264 is all 0xA1, b.h264 all 0xB2
+  ScriptedRecorder peer([&](plat::Socket c, std::string name) {
+    waiting.push_back(std::move(c));
+    fill.push_back(name == "a.h264" ? 0xA1 : 0xB2);
+    if (waiting.size() < 2) return;
+    // Both downloads are under way: accepted both, then piece by piece in turn, then ended.
+    for (size_t d = 0; d < 2; ++d) ScriptedRecorder::send(waiting[d], ScriptedRecorder::accepted(kSize, "f.h264"));
+    for (int i = 0; i < kPieces; ++i)
+      for (size_t d = 0; d < 2; ++d)
+        ScriptedRecorder::send(waiting[d], ScriptedRecorder::message(
+                                               0xFE03, 1, std::vector<uint8_t>(kIpcMsgPayloadSize, fill[d])));
+    for (size_t d = 0; d < 2; ++d)
+      ScriptedRecorder::send(waiting[d], ScriptedRecorder::accepted(kSize, "f.h264", 0xFE07));
+    waiting.clear();
+    fill.clear();
+  });
+  CDevInfo info = dev.info;
+  info.Port = peer.port();
+  LoginGuard g{CDevUserLoginFactory::CreateDevUserLogin(&info)};
+  ASSERT_NE(g.login->GetLoginID(1), 0);
+  Download a(nullptr, &CDevRemoteFileDownloaderFactory::DeleteDownloader);
+  Download b(nullptr, &CDevRemoteFileDownloaderFactory::DeleteDownloader);
+  std::thread ta([&] { a = download(g.login, "a.h264", dir / "a.bin"); });
+  std::thread tb([&] { b = download(g.login, "b.h264", dir / "b.bin"); });
+  ta.join();
+  tb.join();
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->GetPos(), 100);
+  EXPECT_EQ(b->GetPos(), 100);
+  EXPECT_EQ(readFile(dir / "a.bin"), std::vector<uint8_t>(kSize, 0xA1));
+  EXPECT_EQ(readFile(dir / "b.bin"), std::vector<uint8_t>(kSize, 0xB2));
 }
 
 TEST_F(NvrFiles, PlaybackStepsThroughItsSpeeds) {
@@ -389,8 +444,14 @@ TEST_F(NvrFiles, PlaybackClosesWhenDeletedAndFailsWithoutASession) {
                                                       files[0].name.c_str());
   ASSERT_EQ(pb->Start(0), 1);
   ASSERT_TRUE(dev.cam.waitUntil([&] { return dev.cam.connections(kIpcChanPlayback) == 1; }));
+  // A second start opens another playback and holds that; the first goes with the session.
+  ASSERT_EQ(pb->Start(0), 1);
+  ASSERT_TRUE(dev.cam.waitUntil([&] { return dev.cam.connections(kIpcChanPlayback) == 2; }));
   CDevRemotePlaybackFactory::DeleteRemotePlayback(pb);
+  EXPECT_TRUE(dev.cam.waitUntil([&] { return dev.cam.connections(kIpcChanPlayback) == 1; }));
+  login.login->Logout();
   EXPECT_TRUE(dev.cam.waitUntil([&] { return dev.cam.connections(kIpcChanPlayback) == 0; }));
+  ASSERT_NE(login.login->GetLoginID(1), 0);
 
   CDevInfo nowhere = dev.info;
   nowhere.IP.SetNarrow("");

@@ -1,11 +1,14 @@
 // Live preview, PTZ, alarms and recorder files played locally, against the emulator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "StreamPlay.h"
 #include "dvremu/emulator.h"
 #include "qx_fixture.h"
 
@@ -137,6 +140,61 @@ TEST_F(RecorderTest, PtzGoesOverTheLiveHandle) {
   CDevCtlPtzFactory::DeleteDevCtlPtz(plain, login);
   CDevPreviewFactory::DeleteDevPreview(preview, login);  // stops the live view
   EXPECT_TRUE(emu.waitForRequests(4, 1));
+}
+
+// Which player-library calls a test caused, by name.
+struct PlayerCalls {
+  static inline std::mutex mu;
+  static inline std::vector<std::string> names;
+  PlayerCalls() {
+    std::lock_guard<std::mutex> lock(mu);
+    names.clear();
+    StreamPlay_SetCallObserver(&Observe, nullptr);
+  }
+  ~PlayerCalls() { StreamPlay_SetCallObserver(nullptr, nullptr); }
+  static void Observe(const char* fn, int32_t, void*) {
+    std::lock_guard<std::mutex> lock(mu);
+    names.emplace_back(fn);
+  }
+  static long Count(const std::string& fn) {
+    std::lock_guard<std::mutex> lock(mu);
+    return std::count(names.begin(), names.end(), fn);
+  }
+};
+
+// Each start of a preview asks the recorder for a live view, also over one already open; and a
+// preview that stops leaves alone the sound another window holds (the SDK has one sound for
+// the whole process).
+TEST_F(RecorderTest, EveryStartAsksTheRecorderAndAStopEndsOnlyItsOwnSound) {
+  LoggedIn();
+  Window wa, wb;
+  IDevPreview* a = CDevPreviewFactory::CreateDevPreview(login, 1);
+  IDevPreview* b = CDevPreviewFactory::CreateDevPreview(login, 2);
+  ASSERT_TRUE(a && b);
+  a->SetPlayWnd(wa.handle);
+  b->SetPlayWnd(wb.handle);
+  ASSERT_TRUE(a->StartPreview());
+  DevHandle first = -1, second = -1;
+  a->GetRealHandle(&first);
+  ASSERT_TRUE(a->StartPreview());
+  a->GetRealHandle(&second);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(emu.requests(3).size(), 2u);
+  EXPECT_EQ(RecNet_StopRealPlay(static_cast<int32_t>(first)), 1);  // still open until ended
+  ASSERT_TRUE(b->StartPreview());
+
+  PlayerCalls calls;
+  ASSERT_TRUE(a->OpenSound());
+  ASSERT_TRUE(b->OpenSound());  // the sound goes over to the second window
+  ASSERT_TRUE(a->StopPreview());
+  EXPECT_FALSE(a->IsSoundOpen());
+  EXPECT_TRUE(b->IsSoundOpen());
+  EXPECT_EQ(PlayerCalls::Count("SPlay_StopSound"), 0) << "the first window's stop silenced the second";
+  ASSERT_TRUE(b->CloseSound());
+  EXPECT_FALSE(b->IsSoundOpen());
+  EXPECT_EQ(PlayerCalls::Count("SPlay_StopSound"), 1);
+  CDevPreviewFactory::DeleteDevPreview(a, login);
+  CDevPreviewFactory::DeleteDevPreview(b, login);
 }
 
 struct AlarmSink {

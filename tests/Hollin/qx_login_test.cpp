@@ -35,7 +35,9 @@ TEST_F(RecorderTest, LogsInAndReadsTheDeviceRecord) {
   EXPECT_EQ(login->GetDeviceInfoByte56(), 0);
   EXPECT_EQ(login->GetLoginID(1), id);  // no second login
 
-  EXPECT_EQ(login->Logout(), 1);
+  // The logout reaches the recorder; its result is not the caller's.
+  EXPECT_EQ(login->Logout(), 0);
+  EXPECT_TRUE(emu.waitForRequests(dvremu::kLogout, 1));
   EXPECT_EQ(login->GetLoginID(0), -1);
   EXPECT_EQ(login->GetChanNum(), -1);
   EXPECT_EQ(login->Logout(), 0);
@@ -100,13 +102,16 @@ TEST_F(RecorderTest, RecordRebootAndTalkReachTheDevice) {
   EXPECT_FALSE(login->StartDVRRecord(2, 1));
   EXPECT_EQ(login->RebootDVR(), 0);
   EXPECT_TRUE(emu.waitForRequests(dvremu::kReboot, 1));
+  // A second talk is asked for as made: the first is not ended on the way.
   EXPECT_EQ(login->StartVoiceCom(1, 0, 0, 0), 1);
-  EXPECT_EQ(login->StopVoiceCom(), 1);
+  EXPECT_EQ(login->StartVoiceCom(1, 0, 0, 0), 1);
   // The device may log a request after the client stopped waiting for its answer.
-  EXPECT_TRUE(emu.waitForRequests(10, 1));  // talk open
-  EXPECT_TRUE(emu.waitForRequests(11, 1));  // talk close
-  EXPECT_EQ(emu.requests(10).size(), 1u);
-  EXPECT_EQ(emu.requests(11).size(), 1u);
+  EXPECT_TRUE(emu.waitForRequests(dvremu::kTalkOpen, 2));
+  EXPECT_TRUE(emu.requests(dvremu::kTalkClose).empty());
+  EXPECT_EQ(login->StopVoiceCom(), 1);
+  EXPECT_TRUE(emu.waitForRequests(dvremu::kTalkClose, 1));
+  EXPECT_EQ(emu.requests(dvremu::kTalkOpen).size(), 2u);
+  EXPECT_EQ(emu.requests(dvremu::kTalkClose).size(), 1u);
 }
 
 TEST_F(RecorderTest, LogSearchOpensReadsAndCloses) {
@@ -121,8 +126,11 @@ TEST_F(RecorderTest, LogSearchOpensReadsAndCloses) {
   EXPECT_FALSE(login->FindNextLog(0));  // no search open
   ASSERT_TRUE(login->FindDVRLog(0, 1, 1, &start, &end, 0));
   login->FindNextLog(0);
+  // A second search is asked for as made, with the first one left as it was.
+  ASSERT_TRUE(login->FindDVRLog(0, 1, 1, &start, &end, 0));
+  EXPECT_TRUE(emu.requests(dvremu::kCloseLog).empty());
   EXPECT_TRUE(login->FindLogClose());
-  EXPECT_EQ(emu.requests(dvremu::kQueryLog).size(), 1u);
+  EXPECT_EQ(emu.requests(dvremu::kQueryLog).size(), 2u);
   EXPECT_EQ(emu.requests(dvremu::kCloseLog).size(), 1u);
   EXPECT_FALSE(login->FindDVRLog(0, 1, 1, nullptr, &end, 0));
 }

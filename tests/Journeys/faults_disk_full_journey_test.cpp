@@ -203,9 +203,10 @@ TEST_F(DiskFullJourney, AnNvrSaysItsRefusedStreamAndItsFullDiskOnceAndItsMarksFo
     ASSERT_TRUE(SaidNotice(kRecordingStarted)) << Said();
     ASSERT_TRUE(FaultJourney::Recording(nvr, 1));
 
-    // The second channel is refused: told once, the window says so and stays so. Its preview
-    // is closed, not left to the watch for pictures, which would say the video was lost once
-    // its time ran out.
+    // The second channel is refused: told once in a box over its window, which the user
+    // answers; the window says so and stays so. Its preview is closed, not left to the watch
+    // for pictures, which would say the video was lost once its time ran out.
+    Ui().boxAnswers.push_back(IDOK);
     OpenInWindow(nvr, 2, 1);
     EXPECT_TRUE(WaitUntil([&] { return LiveWindow(1)->GetState() == CPlayWnd::State::kRefused; }))
         << "state " << int(LiveWindow(1)->GetState()) << ": " << Said();
@@ -214,7 +215,13 @@ TEST_F(DiskFullJourney, AnNvrSaysItsRefusedStreamAndItsFullDiskOnceAndItsMarksFo
       return !previews->FindByWindow(1) && !previews->FindConnecting(1);
     })) << "the refused preview is still open";
     EXPECT_EQ(LiveWindow(1)->GetState(), CPlayWnd::State::kRefused);
-    EXPECT_EQ(count(full), 1) << Said();
+    EXPECT_EQ(count(full), 0) << "a box, not a notice: " << Said();
+    ASSERT_EQ(std::count_if(Ui().boxes.begin(), Ui().boxes.end(), [&](const auto& b) { return b.text == full; }), 1)
+        << Said();
+    const auto box = std::find_if(Ui().boxes.begin(), Ui().boxes.end(), [&](const auto& b) { return b.text == full; });
+    EXPECT_EQ(box->caption, u"Tip");
+    EXPECT_EQ(box->type, MB_OK);
+    EXPECT_EQ(box->owner, LiveWindow(1));
     EXPECT_EQ(count(Text(kVideoLost).toStdU16String()), 0) << Said();
     EXPECT_EQ(TreeItemImage(ChannelNode(nvr, 2)), 4);
     EXPECT_TRUE(Plays(0)) << "the first channel plays on";

@@ -3,8 +3,8 @@
 // video ("connections full") arrives on the stream's receive thread; the preview never shows
 // a dialog or closes its stream there. It posts WM_DEV_PREVIEW_FULL to its play window once
 // per preview run; the play window's handler (on the UI thread) calls DevPreviewOnFull with
-// the message's two parameters, which shows the notice through the sink and stops that
-// preview.
+// the message's two parameters, which has the sink show the message box (owner the play
+// window, caption "Tip", OK) and, once it is answered, stops that preview.
 #include <cstdint>
 
 #include "Hollin/Interfaces.h"
@@ -15,7 +15,8 @@ constexpr uint32_t WM_DEV_PREVIEW_FULL = 0x0400 + 19;
 // The play window's handler calls DevPreviewOnRecordFailed with the message's parameters.
 constexpr uint32_t WM_DEV_RECORD_FAILED = 0x0400 + 20;
 
-// Shows a notice to the user; called on the UI thread. The program sets one that goes
+// Shows a notice to the user on the UI thread and returns once it was seen: the connections
+// full text as a message box with an OK button over `owner`. The program sets one that goes
 // through its UI service; null restores the default, which writes the notice to the log.
 using DevNoticeSink = void (*)(HWND owner, const char* text, const char* caption);
 void SetDevNoticeSink(DevNoticeSink sink);

@@ -61,7 +61,7 @@ struct tagDevConfigRequest {
   int32_t recordSize;  // bytes the caller's record holds
   uint32_t returned;   // bytes written by a read
   int32_t reserved;    // callers pass 3
-  intptr_t loginHandle;
+  intptr_t loginHandle;  // the caller's login id, the request's last word; not read here
 };
 
 // Alarm types.

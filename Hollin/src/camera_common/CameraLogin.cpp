@@ -50,7 +50,6 @@ int CameraLogin::Logout() {
   if (!session_) return 0;
   const int r = IPC_SessionClose(AsIpc(session_));
   session_ = 0;
-  talkStream_ = 0;
   return r;
 }
 
@@ -60,19 +59,9 @@ DevHandle CameraLogin::GetLoginID(int loginIfNeeded) {
   return session_;
 }
 
-int CameraLogin::StartVoiceCom(intptr_t, intptr_t, intptr_t, intptr_t) {
+int CameraLogin::Speak(int on) {
   const DevHandle stream = session_ ? routes::LastStream(session_) : 0;
-  if (!stream) return 0;
-  const int r = IPC_StartSpeak(AsIpc(stream), 1);
-  if (r == 1) talkStream_ = stream;
-  return r;
-}
-
-int CameraLogin::StopVoiceCom() {
-  if (!talkStream_) return 0;
-  const int r = IPC_StartSpeak(AsIpc(talkStream_), 0);
-  talkStream_ = 0;
-  return r;
+  return stream ? IPC_StartSpeak(AsIpc(stream), on) : 0;
 }
 
 }  // namespace hollin

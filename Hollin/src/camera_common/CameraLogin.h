@@ -35,17 +35,17 @@ class CameraLogin : public IDevUserLogin {
   bool FindDVRLog(int, int, int, TIME*, TIME*, int) override { return false; }
   bool FindLogClose() override { return false; }
   bool FindNextLog(int) override { return false; }
-  // Talk goes to the stream most recently opened on this login's own session.
-  int StartVoiceCom(intptr_t, intptr_t, intptr_t, intptr_t) override;
-  int StopVoiceCom() override;
+  // Talk starts and stops on the last stream of this login's own session.
+  int StartVoiceCom(intptr_t, intptr_t, intptr_t, intptr_t) override { return Speak(1); }
+  int StopVoiceCom() override { return Speak(0); }
   int GetDevType() override { return devType_; }
 
  private:
+  int Speak(int on);
   const int devType_;
   CDevInfo* info_;
   // Read by the program's UI thread (is it logged in?) while a device worker logs in.
   std::atomic<DevHandle> session_{0};
-  DevHandle talkStream_ = 0;
 };
 
 }  // namespace hollin

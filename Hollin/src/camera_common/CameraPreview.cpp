@@ -64,7 +64,7 @@ bool CameraPreview::StartPreview() {
   IPC_HANDLE s = IPC_StreamOpen(AsIpc(session_), static_cast<uint16_t>(number), window_, 1);
   const DevHandle h = reinterpret_cast<DevHandle>(s);
   stream_ = h;
-  routes::StreamChanged(session_, this, h, h != 0);
+  routes::StreamChanged(session_, this, h);
   routes::SetOpening(session_, nullptr);
   previewing_ = h != 0;
   return previewing_;
@@ -75,7 +75,7 @@ bool CameraPreview::StopPreview() {
   if (!s) return false;
   const int r = IPC_StreamClose(AsIpc(s));
   stream_ = 0;
-  routes::StreamChanged(session_, this, 0, false);
+  routes::StreamChanged(session_, this, 0);
   previewing_ = false;
   soundOpen_ = false;
   recording_ = false;  // the stream's recording ends with it

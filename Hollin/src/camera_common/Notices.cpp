@@ -20,10 +20,14 @@ std::atomic<DevNoticeSink> g_sink{&LogNotice};
 void SetDevNoticeSink(DevNoticeSink sink) { g_sink = sink ? sink : &LogNotice; }
 
 int DevPreviewOnFull(uintptr_t wParam, intptr_t lParam) {
+  const DevHandle stream = static_cast<DevHandle>(lParam);
   hollin::CameraPreview* p = hollin::routes::FindByToken(wParam);
-  if (!p || p->Stream() == 0 || p->Stream() != static_cast<DevHandle>(lParam)) return 0;
+  if (!p || p->Stream() == 0 || p->Stream() != stream) return 0;
   g_sink.load()(p->GetPlayWnd(), hollin::kConnectionsFullText, hollin::kConnectionsFullCaption);
-  return p->OnFullOnUi(static_cast<DevHandle>(lParam)) ? 1 : 0;
+  // The UI thread ran on while the box waited for its answer: the preview may have stopped,
+  // started again or gone meanwhile.
+  p = hollin::routes::FindByToken(wParam);
+  return p && p->OnFullOnUi(stream) ? 1 : 0;
 }
 
 int DevPreviewOnRecordFailed(uintptr_t wParam, intptr_t) {

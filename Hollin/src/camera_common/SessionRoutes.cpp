@@ -17,18 +17,19 @@ namespace {
 struct Member {
   CameraPreview* preview;
   DevHandle stream = 0;
-  uint64_t openedSeq = 0;
 };
 
 struct Route {
   std::vector<Member> members;
   CameraPreview* opening = nullptr;
+  // The stream of the session's latest open; any stop or preview destruction on the session
+  // clears it. Kept per session so that one camera's talk never goes to another's stream.
+  DevHandle last = 0;
   bool hookSet = false;
 };
 
 std::mutex g_mutex;  // the routes; never held while a preview's handler or the camera library runs
 std::map<DevHandle, Route> g_routes;
-uint64_t g_seq = 0;
 plat::HookCalls g_calls;  // handlers running, which a detach waits for
 // Serialises setting and clearing the camera sessions' hooks (the session hook never takes it).
 std::mutex g_hookMutex;
@@ -108,6 +109,7 @@ void Detach(DevHandle session, CameraPreview* preview) {
     Route& r = it->second;
     std::erase_if(r.members, [&](const Member& m) { return m.preview == preview; });
     if (r.opening == preview) r.opening = nullptr;
+    r.last = 0;
     cleanHook = r.hookSet && r.members.empty();
     if (cleanHook) r.hookSet = false;
     if (r.members.empty()) g_routes.erase(it);
@@ -124,24 +126,18 @@ void SetOpening(DevHandle session, CameraPreview* preview) {
   if (it != g_routes.end()) it->second.opening = preview;
 }
 
-void StreamChanged(DevHandle session, CameraPreview* preview, DevHandle stream, bool started) {
+void StreamChanged(DevHandle session, CameraPreview* preview, DevHandle stream) {
   std::lock_guard<std::mutex> lk(g_mutex);
   auto it = g_routes.find(session);
   if (it == g_routes.end()) return;
-  if (Member* m = Find(it->second, preview)) {
-    m->stream = stream;
-    if (started) m->openedSeq = ++g_seq;
-  }
+  it->second.last = stream;
+  if (Member* m = Find(it->second, preview)) m->stream = stream;
 }
 
 DevHandle LastStream(DevHandle session) {
   std::lock_guard<std::mutex> lk(g_mutex);
   auto it = g_routes.find(session);
-  if (it == g_routes.end()) return 0;
-  const Member* best = nullptr;
-  for (const Member& m : it->second.members)
-    if (m.stream != 0 && (!best || m.openedSeq > best->openedSeq)) best = &m;
-  return best ? best->stream : 0;
+  return it == g_routes.end() ? 0 : it->second.last;
 }
 
 CameraPreview* FindByToken(uintptr_t token) {

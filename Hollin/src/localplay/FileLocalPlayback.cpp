@@ -6,7 +6,7 @@
 #include "localplay/AudioSink.h"
 #include "localplay/LocalPlayback.h"
 
-using hollin::localplay::FilePlayer;
+using hollin::localplay::CDXGraph;
 using hollin::localplay::PlayState;
 
 IDevLocalPlayback* MakeFileLocalPlayback() { return new CDevFileLocalPlayback(); }
@@ -17,7 +17,7 @@ int CDevFileLocalPlayback::Open(const char* file, HWND window) {
   player_.reset();
   duration_ = 0;
   if (!file) return 0;
-  auto player = std::make_unique<FilePlayer>();
+  auto player = std::make_unique<CDXGraph>();
   // Opened silent and paused on the first picture; the page sets the volume it wants.
   player->SetVolume(hollin::localplay::kSilentVolume);
   if (!player->Open(fileName_, window)) return 0;
@@ -83,9 +83,9 @@ int CDevFileLocalPlayback::CapturePicture(const char* path, int) {
 }
 
 int CDevFileLocalPlayback::SetPlayPos(float fraction) {
+  // A fraction that is no number names no time of the file.
   if (!player_ || !std::isfinite(fraction)) return 0;
-  const double f = std::clamp(static_cast<double>(fraction), 0.0, 1.0);
-  return player_->Seek(f * duration_) ? 1 : 0;
+  return player_->Seek(static_cast<double>(fraction) * duration_) ? 1 : 0;
 }
 
 float CDevFileLocalPlayback::GetPlayPos() {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Hollin/Interfaces.h"
-#include "localplay/FilePlayer.h"
+#include "localplay/CDXGraph.h"
 
 class CDevFileLocalPlayback : public IDevLocalPlayback {
  public:
@@ -32,12 +32,12 @@ class CDevFileLocalPlayback : public IDevLocalPlayback {
   int GetPlayedTime() override;
 
   // For tests: the player and the two rates asked for so far.
-  hollin::localplay::FilePlayer* Player() const { return player_.get(); }
+  hollin::localplay::CDXGraph* Player() const { return player_.get(); }
   double FastRate() const { return fastRate_; }
   double SlowRate() const { return slowRate_; }
 
  private:
-  std::unique_ptr<hollin::localplay::FilePlayer> player_;
+  std::unique_ptr<hollin::localplay::CDXGraph> player_;
   std::string fileName_;
   HWND window_ = 0;
   double fastRate_ = 1.0;

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <cmath>
 
 #include "av_log_route.h"
@@ -79,7 +80,10 @@ bool MediaFile::Next(Picture& out, bool playAudio) {
 }
 
 bool MediaFile::SeekTo(double seconds, Picture& out) {
-  if (seconds < 0) seconds = 0;
+  // Before the start is the start; past the end, the last picture. Far past it the time is
+  // held where a time stamp can still count it.
+  constexpr double kFarSeconds = 1e9;
+  seconds = std::clamp(seconds, 0.0, kFarSeconds);
   havePending_ = false;
   const int64_t ts = startPts_ + static_cast<int64_t>(std::floor(seconds / timeBase_ + 1e-6));
   if (av_seek_frame(fmt_, video_, ts, AVSEEK_FLAG_BACKWARD) < 0) {

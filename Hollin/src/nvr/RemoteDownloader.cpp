@@ -73,7 +73,6 @@ void CDevNVRRemoteFileDownloader::OnData(int kind, const void* info, const void*
                 static_cast<int>(plat::getLe32(i)));
   }
   if (self->failed_) return;
-  if (info && kind == kIpcDownloadAccepted) self->expected_ = plat::getLe32(static_cast<const uint8_t*>(info));
   switch (kind) {
     case kIpcDownloadAccepted:
       if (!self->part_.active() && !self->part_.create(self->localPath_)) {
@@ -90,10 +89,7 @@ void CDevNVRRemoteFileDownloader::OnData(int kind, const void* info, const void*
         self->Fail();
         return;
       }
-      self->received_ += static_cast<uint64_t>(length);
-      if (self->expected_ > 0)
-        self->progress_ = static_cast<int>(
-            std::min<uint64_t>(99, self->received_ * 100 / self->expected_));
+      // The progress stays 0 until the end mark.
       std::printf("DVR_FiDownload,GetPacksize=%d, GetProgress=%d\n", length, self->progress_);
       break;
     case kIpcDownloadEnd:

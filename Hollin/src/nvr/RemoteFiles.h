@@ -47,7 +47,7 @@ class CDevNVRRemoteFileDownloader : public CDevRemoteFileDownloader {
                               char* path);
   ~CDevNVRRemoteFileDownloader() override;
   int Start() override { return 1; }
-  int GetPos() override;  // percent; 100 when complete, -1 when it failed
+  int GetPos() override;  // 0 until the end mark, then 100; -1 when it failed
   int Stop() override;
   int IsDownloading() override { return downloading_ ? 1 : 0; }
 
@@ -59,8 +59,8 @@ class CDevNVRRemoteFileDownloader : public CDevRemoteFileDownloader {
   IPC_HANDLE task_ = nullptr;
   std::string localPath_;
   plat::PartFile part_;  // written through the descriptor it was made with
-  uint32_t expected_ = 0;
-  uint64_t received_ = 0;
+  // Each download keeps its own state: two at once (two devices' queues) would otherwise
+  // write into one file.
   int progress_ = 0;
   bool downloading_ = false;
   bool failed_ = false;

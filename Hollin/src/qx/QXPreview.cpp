@@ -80,9 +80,10 @@ bool CDevQXPreview::StartPreview() {
 
 bool CDevQXPreview::StopPreview() {
   if (previewing_) {
-    // Saving and sound end with the stream: their flags must not outlive it.
+    // Saving and sound end with the stream: their flags must not outlive it. The sound is
+    // the SDK's one for the whole process: closing it here would silence another window.
     if (recording_) StopRecord();
-    if (soundOpen_) CloseSound();
+    soundOpen_ = false;
     RecNet_StopRealPlay(realHandle_);
     realHandle_ = -1;
     previewing_ = false;

@@ -68,13 +68,12 @@ DevHandle CDevQXUserLogin::Login() {
 }
 
 int CDevQXUserLogin::Logout() {
-  int result = 0;
   if (loginId_ != -1) {
-    result = RecNet_Logout(loginId_);
+    RecNet_Logout(loginId_);
     loginId_ = -1;
   }
   std::memset(deviceInfo_, 0, sizeof deviceInfo_);
-  return result;
+  return 0;
 }
 
 DevHandle CDevQXUserLogin::GetLoginID(int loginIfNeeded) {

@@ -44,11 +44,19 @@ constexpr int kTabWidth = 90;
 constexpr int kTabHeight = 26;
 constexpr int kPanelBoxHeight = 220;
 
-// The device layer's notices (a camera refusing more connections) go to the user; a recording
-// ended by its disk is told in the program's own words, in the user's language.
-void ShowDevNotice(HWND, const char* text, const char*) {
-  if (text == hollin::kRecordFailedText) Notice(IDS_RECORD_WRITE_FAILED);
-  else if (text) UiService().Notice(plat::gbkToUtf16(text));
+// The device layer's notices go to the user: a camera refusing more connections in its box
+// over the play window, which stays until answered; a recording ended by its disk in the
+// program's own words, in the user's language.
+void ShowDevNotice(HWND owner, const char* text, const char* caption) {
+  if (text == hollin::kRecordFailedText) {
+    Notice(IDS_RECORD_WRITE_FAILED);
+    return;
+  }
+  if (!text) return;
+  QWidget* window = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* play = dynamic_cast<CPlayWnd*>(w); play && play->handle() == owner) window = play;
+  UiService().MessageBox(window, plat::gbkToUtf16(text), plat::gbkToUtf16(caption ? caption : ""), MB_OK);
 }
 
 // Colours by palette: the trees and the list keep the application's style.

@@ -15,8 +15,8 @@
 
 namespace harness {
 
-int ScriptedUi::MessageBox(QObject*, const std::u16string& text, const std::u16string& caption, unsigned type) {
-  boxes.push_back({text, caption, type});
+int ScriptedUi::MessageBox(QObject* owner, const std::u16string& text, const std::u16string& caption, unsigned type) {
+  boxes.push_back({text, caption, type, owner});
   if (boxAnswers.empty()) {
     ++unscriptedBoxes;
     return IDCANCEL;

@@ -23,6 +23,7 @@ class ScriptedUi : public IUiService {
   struct Box {
     std::u16string text, caption;
     unsigned type;
+    QObject* owner = nullptr;
   };
   std::deque<int> boxAnswers;                      // next answers; IDCANCEL when empty
   std::deque<std::optional<std::string>> folders;  // next folder choices; none when empty
@@ -30,7 +31,7 @@ class ScriptedUi : public IUiService {
   std::vector<std::u16string> notices;
   int unscriptedBoxes = 0;
 
-  int MessageBox(QObject*, const std::u16string& text, const std::u16string& caption, unsigned type) override;
+  int MessageBox(QObject* owner, const std::u16string& text, const std::u16string& caption, unsigned type) override;
   void Notice(const std::u16string& text) override { notices.push_back(text); }
   std::optional<std::string> BrowseForFolder(QObject*, const std::u16string&, const std::string&) override;
 };

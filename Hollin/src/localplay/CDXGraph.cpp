@@ -1,4 +1,4 @@
-#include "localplay/FilePlayer.h"
+#include "localplay/CDXGraph.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,10 +14,10 @@ constexpr double kMinRate = 1.0 / 16;
 constexpr double kMaxRate = 16.0;
 }  // namespace
 
-FilePlayer::~FilePlayer() { Close(); }
+CDXGraph::~CDXGraph() { Release(); }
 
-bool FilePlayer::Open(const std::string& path, plat::WindowHandle window) {
-  Close();
+bool CDXGraph::Open(const std::string& path, plat::WindowHandle window) {
+  Release();
   auto file = MediaFile::Open(path);
   if (!file) return false;
   Picture first;
@@ -42,7 +42,7 @@ bool FilePlayer::Open(const std::string& path, plat::WindowHandle window) {
   return true;
 }
 
-void FilePlayer::Close() {
+void CDXGraph::Release() {
   {
     std::lock_guard<std::mutex> lock(state_);
     quit_ = true;
@@ -58,23 +58,23 @@ void FilePlayer::Close() {
   current_ = Picture();
 }
 
-bool FilePlayer::IsOpen() const {
+bool CDXGraph::IsOpen() const {
   std::lock_guard<std::mutex> lock(state_);
   return open_;
 }
 
-void FilePlayer::Show(Picture p) {
+void CDXGraph::Show(Picture p) {
   if (renderer_) renderer_->Present(p);
   currentTime_ = p.time;
   current_ = std::move(p);
 }
 
-void FilePlayer::Reanchor() {
+void CDXGraph::Reanchor() {
   anchorMs_ = plat::monotonicMs();
   anchorTime_ = currentTime_.load();
 }
 
-bool FilePlayer::Run() {
+bool CDXGraph::Run() {
   std::lock_guard<std::mutex> lock(state_);
   if (!open_) return false;
   if (playState_ != PlayState::Running) {
@@ -86,7 +86,7 @@ bool FilePlayer::Run() {
   return true;
 }
 
-bool FilePlayer::Pause() {
+bool CDXGraph::Pause() {
   std::lock_guard<std::mutex> lock(state_);
   if (!open_) return false;
   playState_ = PlayState::Paused;
@@ -95,28 +95,25 @@ bool FilePlayer::Pause() {
   return true;
 }
 
-bool FilePlayer::Stop() {
+bool CDXGraph::Stop() {
   {
     std::lock_guard<std::mutex> lock(state_);
     if (!open_) return false;
     playState_ = PlayState::Stopped;
     ++generation_;
   }
-  // A stopped file shows its first picture again.
+  // The picture is attached to the window again where it stands: stopping keeps the place.
   std::lock_guard<std::mutex> lock(media_);
-  Picture p;
-  if (file_ && file_->SeekTo(0, p)) Show(std::move(p));
-  std::lock_guard<std::mutex> s(state_);
-  atEnd_ = false;
+  if (renderer_ && current_.valid()) renderer_->Present(current_);
   return true;
 }
 
-PlayState FilePlayer::State() const {
+PlayState CDXGraph::State() const {
   std::lock_guard<std::mutex> lock(state_);
   return playState_;
 }
 
-bool FilePlayer::SetRate(double rate) {
+bool CDXGraph::SetRate(double rate) {
   // As a media graph's seeking does, a rate the player cannot follow is refused.
   if (!(rate >= kMinRate && rate <= kMaxRate)) return false;
   std::lock_guard<std::mutex> lock(state_);
@@ -128,12 +125,12 @@ bool FilePlayer::SetRate(double rate) {
   return true;
 }
 
-double FilePlayer::Rate() const {
+double CDXGraph::Rate() const {
   std::lock_guard<std::mutex> lock(state_);
   return rate_;
 }
 
-bool FilePlayer::Step() {
+bool CDXGraph::Step() {
   {
     std::lock_guard<std::mutex> lock(state_);
     if (!open_) return false;
@@ -147,7 +144,7 @@ bool FilePlayer::Step() {
   return true;
 }
 
-bool FilePlayer::StepBack() {
+bool CDXGraph::StepBack() {
   double target;
   {
     std::lock_guard<std::mutex> lock(state_);
@@ -167,7 +164,7 @@ bool FilePlayer::StepBack() {
   return true;
 }
 
-bool FilePlayer::Seek(double seconds) {
+bool CDXGraph::Seek(double seconds) {
   {
     std::lock_guard<std::mutex> lock(state_);
     if (!open_) return false;
@@ -186,22 +183,22 @@ bool FilePlayer::Seek(double seconds) {
   return true;
 }
 
-double FilePlayer::Position() const {
+double CDXGraph::Position() const {
   std::lock_guard<std::mutex> lock(media_);
   return current_.valid() ? current_.time : 0;
 }
 
-bool FilePlayer::AtEnd() const {
+bool CDXGraph::AtEnd() const {
   std::lock_guard<std::mutex> lock(state_);
   return atEnd_;
 }
 
-double FilePlayer::Duration() const {
+double CDXGraph::Duration() const {
   std::lock_guard<std::mutex> lock(media_);
   return file_ ? file_->Duration() : 0;
 }
 
-bool FilePlayer::Snapshot(const std::string& path) const {
+bool CDXGraph::Snapshot(const std::string& path) const {
   Picture copy;
   {
     std::lock_guard<std::mutex> lock(media_);
@@ -210,23 +207,23 @@ bool FilePlayer::Snapshot(const std::string& path) const {
   return WriteBmp(copy, path);
 }
 
-void FilePlayer::SetVolume(long centiDb) {
+void CDXGraph::SetVolume(long centiDb) {
   std::lock_guard<std::mutex> lock(media_);
   volume_ = std::clamp(centiDb, kSilentVolume, 0L);
   if (file_ && file_->Audio()) file_->Audio()->SetVolume(volume_);
 }
 
-long FilePlayer::Volume() const {
+long CDXGraph::Volume() const {
   std::lock_guard<std::mutex> lock(media_);
   return volume_;
 }
 
-plat::AudioOutput* FilePlayer::AudioDevice() const {
+plat::AudioOutput* CDXGraph::AudioDevice() const {
   std::lock_guard<std::mutex> lock(media_);
   return file_ && file_->Audio() ? file_->Audio()->Output() : nullptr;
 }
 
-void FilePlayer::Worker() {
+void CDXGraph::Worker() {
   for (;;) {
     uint64_t gen;
     double rate;
@@ -272,7 +269,7 @@ void FilePlayer::Worker() {
   }
 }
 
-bool FilePlayer::Current(uint64_t gen) const {
+bool CDXGraph::Current(uint64_t gen) const {
   std::lock_guard<std::mutex> lock(state_);
   return !quit_ && gen == generation_;
 }

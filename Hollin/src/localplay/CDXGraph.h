@@ -1,8 +1,8 @@
 #pragma once
-// Plays a local recording into a window: opens paused on the first picture, runs paced by
-// the pictures' times at a chosen rate on a thread of its own, pauses, stops (back to the
-// first picture), steps one picture forward or back, seeks, and saves the picture shown.
-// Every operation may be called from the UI thread while the file plays.
+// The local file player's graph: plays a recording into a window. It opens paused on the
+// first picture, runs paced by the pictures' times at a chosen rate on a thread of its own,
+// pauses, stops (keeping its place), steps one picture forward or back, seeks, and saves the
+// picture shown. Every operation may be called from the UI thread while the file plays.
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -18,16 +18,17 @@ namespace hollin::localplay {
 
 enum class PlayState { Stopped, Paused, Running };
 
-class FilePlayer {
+class CDXGraph {
  public:
-  FilePlayer() = default;
-  ~FilePlayer();  // closes
-  FilePlayer(const FilePlayer&) = delete;
-  FilePlayer& operator=(const FilePlayer&) = delete;
+  CDXGraph() = default;
+  ~CDXGraph();  // releases
+  CDXGraph(const CDXGraph&) = delete;
+  CDXGraph& operator=(const CDXGraph&) = delete;
 
-  // False when the file cannot be played; the player is then closed.
+  // False when the file cannot be played; the graph is then released.
   bool Open(const std::string& path, plat::WindowHandle window);
-  void Close();
+  // Ends the playing thread and lets the file and the window go.
+  void Release();
   bool IsOpen() const;
 
   bool Run();
