@@ -488,6 +488,34 @@ TEST_F(PlaybackPages, TheBarShowsTheRunningSearchAloneAndARefusedStopIsTold) {
   dvr->refuse(dvremu::kReplayStop, false);
 }
 
+// Why a playback page lets go of what it plays when its device is released, at a loss as at a
+// reboot or an edit, all of which log the device out: a playback whose login was logged out
+// under it answers no command, its stop included. Left to the page, it would show the file at
+// 0 % for good and keep the page busy.
+TEST_F(PlaybackPages, APlaybackOutlivingItsLoginAnswersNothing) {
+  ASSERT_NO_FATAL_FAILURE(RecorderWithAFile());
+  CDevice* device = AddDevice(u"库房", dvr->port(), u"12345", DEV_TYPE_DVR, kDvrGuid);
+  ASSERT_NE(device, nullptr);
+  CDlgPlayback page;
+  ASSERT_TRUE(page.Create(&host));
+  const plat::WindowHandle wnd = page.GetPlayScreen()->GetWnd(0)->GetSafeHwnd();
+  IDevUserLogin* login = device->GetUserLogin(1);
+  ASSERT_NE(login, nullptr);
+  ASSERT_GE(login->GetLoginID(1), 0);
+  CDevRemotePlayback* playback =
+      CDevRemotePlaybackFactory::CreateRemotePlayback(login, static_cast<HWND>(wnd), "0120261208150000");
+  ASSERT_NE(playback, nullptr);
+  ASSERT_NE(playback->Start(0), 0);
+  EXPECT_NE(playback->Pause(), 0);
+  EXPECT_NE(playback->Resume(), 0);
+  login->Logout();
+  EXPECT_EQ(playback->Pause(), 0);
+  EXPECT_EQ(playback->SetPos(50.0f), 0);
+  EXPECT_EQ(playback->GetPos(), 0.0f);
+  EXPECT_EQ(playback->Stop(), 0);
+  CDevRemotePlaybackFactory::DeleteRemotePlayback(playback);
+}
+
 // The remote page's position and volume sliders step as trackbars: a line is 1 and a page a
 // fifth of the range; a click beside the thumb pages once towards it, a held press pages on
 // until the thumb has reached it; the keys and the wheel step as the trackbar's do; the
