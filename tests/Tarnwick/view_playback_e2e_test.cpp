@@ -178,8 +178,9 @@ struct PlaybackPages : ::testing::Test {
   }
   bool sdkStarted = false;
 
-  // The recorder of its own protocol with one playable file of channel 1 on 8 December.
-  void RecorderWithAFile() {
+  // The recorder of its own protocol with one playable file of channel 1 on 8 December, and its
+  // device in the list.
+  void RecorderWithAFile(CDevice** device) {
     StartRecorder();
     dvremu::StreamClip dclip;
     std::string error;
@@ -193,6 +194,8 @@ struct PlaybackPages : ::testing::Test {
     rf.data.assign(stream.begin() + dvremu::kStreamHeaderBytes, stream.end());
     dvr->services().setStreamHeader(std::vector<uint8_t>(stream.begin(), stream.begin() + dvremu::kStreamHeaderBytes));
     dvr->services().addFile(rf);
+    *device = AddDevice(u"库房", dvr->port(), u"12345", DEV_TYPE_DVR, kDvrGuid);
+    ASSERT_NE(*device, nullptr);
   }
 
   // The list keeps one device per host: the recorder is reached by name.
@@ -433,9 +436,8 @@ TEST_F(PlaybackPages, RemoteControlStripFitsNarrowAndWidePages) {
 // an empty bar, and so after that search found nothing. Played again, the file is stopped
 // while the recorder refuses to stop it: the page says so.
 TEST_F(PlaybackPages, TheBarShowsTheRunningSearchAloneAndARefusedStopIsTold) {
-  ASSERT_NO_FATAL_FAILURE(RecorderWithAFile());
-  CDevice* device = AddDevice(u"库房", dvr->port(), u"12345", DEV_TYPE_DVR, kDvrGuid);
-  ASSERT_NE(device, nullptr);
+  CDevice* device = nullptr;
+  ASSERT_NO_FATAL_FAILURE(RecorderWithAFile(&device));
   CDlgPlayback page;
   ASSERT_TRUE(page.Create(&host));
   page.setGeometry(0, 0, 1280, 800);
@@ -493,9 +495,8 @@ TEST_F(PlaybackPages, TheBarShowsTheRunningSearchAloneAndARefusedStopIsTold) {
 // under it answers no command, its stop included. Left to the page, it would show the file at
 // 0 % for good and keep the page busy.
 TEST_F(PlaybackPages, APlaybackOutlivingItsLoginAnswersNothing) {
-  ASSERT_NO_FATAL_FAILURE(RecorderWithAFile());
-  CDevice* device = AddDevice(u"库房", dvr->port(), u"12345", DEV_TYPE_DVR, kDvrGuid);
-  ASSERT_NE(device, nullptr);
+  CDevice* device = nullptr;
+  ASSERT_NO_FATAL_FAILURE(RecorderWithAFile(&device));
   CDlgPlayback page;
   ASSERT_TRUE(page.Create(&host));
   const plat::WindowHandle wnd = page.GetPlayScreen()->GetWnd(0)->GetSafeHwnd();
@@ -614,9 +615,8 @@ TEST_F(PlaybackPages, LocalSearchEndsWithThePageAndAlarmKindWalksNothing) {
 // the device layer: the page may go or the device be deleted meanwhile. What the page played
 // from a deleted device is stopped on it before it goes.
 TEST_F(PlaybackPages, RecorderLetGoEndsTheSearchAndThePlaybackThatUseIt) {
-  ASSERT_NO_FATAL_FAILURE(RecorderWithAFile());
-  CDevice* device = AddDevice(u"库房", dvr->port(), u"12345", DEV_TYPE_DVR, kDvrGuid);
-  ASSERT_NE(device, nullptr);
+  CDevice* device = nullptr;
+  ASSERT_NO_FATAL_FAILURE(RecorderWithAFile(&device));
 
   std::unique_ptr<CDlgPlayback> page;
   auto openPage = [&] {
