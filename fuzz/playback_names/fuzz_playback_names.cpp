@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int h = 0, m = 0, s = 0;
   switch (ClassifyLocalFile(path)) {
     case LocalKind::Recording:
-      if (ParseRecordingName(name, device, p) && (p.channel < 0 || p.channel > 99 || p.start.size() != 14)) std::abort();
+      if (ParsePreviewName(name, device, p) && (p.channel < 0 || p.channel > 99 || p.start.size() != 14)) std::abort();
       break;
     case LocalKind::ShortRecording:
       if (ParseShortRecordingName(name, folder, p) && (p.start.size() != 14 || p.port < 0)) std::abort();

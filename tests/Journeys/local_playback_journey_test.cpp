@@ -82,18 +82,20 @@ TEST_F(LocalPlaybackJourney, PlaysADownloadedRecordingToItsEnd) {
 
     // The wheel over the volume turns what the player plays.
     auto* volume = Find<CSliderControlEx>(page, CPlaybackPageBase::IDC_VOLUME);
-    EXPECT_TRUE(ReachesPlayer([&] { Wheel(volume, -2); })) << "the wheel's volume did not reach the player";
+    EXPECT_TRUE(ReachesPlayer([&] { Wheel(volume, 2); })) << "the wheel's volume did not reach the player";
     EXPECT_LT(volume->value(), volume->maximum());
 
-    // Paused, then a click on the position bar near its end: the player goes there (the bar
-    // follows the player once a second and stays), and the next step shows a picture there.
+    // Paused, then clicks on the position bar near its end, a page each, until the thumb is
+    // there: the player goes along (the bar follows the player once a second and stays), and
+    // the next step shows a picture there.
     ClickId(page, CPlaybackPageBase::IDC_PLAY);
     EXPECT_EQ(page->GetPlayState(), PlayState::kPaused);
     int shown = -1;
     ASSERT_TRUE(Still(wnd, &shown));
     ASSERT_LT(shown, frames * 8 / 10) << "the file played too far before the pause";
     auto* position = Find<CSliderControlEx>(page, CPlaybackPageBase::IDC_POSITION);
-    ClickAt(position, QPoint(position->width() * 9 / 10, position->height() / 2));
+    for (int page = 0; page < 5 && position->value() < 80; ++page)
+      ClickAt(position, QPoint(position->width() * 9 / 10, position->height() / 2));
     PumpFor(2500);
     EXPECT_GE(position->value(), 80) << "the position bar went back to where the player stayed";
     ClickId(page, CPlaybackPageBase::IDC_FRAME_FORWARD);

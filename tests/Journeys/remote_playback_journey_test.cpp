@@ -1,9 +1,9 @@
 // Remote playback as a user does it, on the remote playback page: a camera, which keeps no
-// recordings, gives no search (the page says the search failed); Find and Play refused until a channel and a file are
-// chosen; the recorder's channel 1 searched for today (scheduled only, then all kinds); a found
+// recordings, gives no search (the page says the search failed); Find, Play and Download
+// refused until a channel is chosen, Play until a file is; the recorder's channel 1 searched for today (scheduled only, then all kinds); a found
 // file played with its pictures shown, the frame step the recorder cannot make shown unavailable,
 // paused, stepped a frame, sped up, slowed down and back to normal, a snapshot taken, the sound
-// switched on, its volume turned with the wheel and clicked on its bar, another file chosen on
+// switched on, its volume turned with the wheel and paged down by a click on its bar, another file chosen on
 // the time bar, that file downloaded (the bytes are the recorder's own), the file played to its
 // end at the fastest speed, where the page stops by itself; a download into a folder that cannot
 // be made fails, and its downloader is let go at the next Download click; the download asked for again of a recorder that has stopped answering fails
@@ -55,8 +55,8 @@ class RemotePlaybackJourney : public PlaybackJourney {
 
   // Find and Play before a channel with recordings is chosen. The camera keeps no recordings:
   // no search is made, the page says the search failed and asks the camera for no file. The
-  // device rather than a channel chosen:
-  // Find says to choose a channel; Play before any file is found says to choose a file.
+  // device rather than a channel chosen: Find, Play and Download say to choose a channel; a
+  // channel chosen, Play before any file is found says to choose a file.
   void FindAndPlayRefused(CDlgPlayback* page) {
     QTreeWidget* tree = page->GetDeviceTree();
     SelectItem(tree, ChannelItem(tree, kCameraName, 1));
@@ -65,8 +65,12 @@ class RemotePlaybackJourney : public PlaybackJourney {
     EXPECT_TRUE(WaitUntil([&] { return !page->IsBusy(); }));
     EXPECT_TRUE(camera().LogLines("open " + std::to_string(kCameraFileChannel)).empty());
     SelectItem(tree, FindItem(tree, QString::fromStdU16String(kRecorderName)));
-    ClickId(page, CPlaybackPageBase::IDC_FIND);
-    EXPECT_TRUE(SaidNotice(kChooseChannel)) << Said();
+    for (int button : {CPlaybackPageBase::IDC_FIND, CPlaybackPageBase::IDC_PLAY, CPlaybackPageBase::IDC_DOWNLOAD}) {
+      const size_t notices = Ui().notices.size();
+      ClickId(page, button);
+      EXPECT_FALSE(NoticesAfter(notices, kChooseChannel).empty()) << "button " << button << ": " << Said();
+    }
+    SelectItem(tree, ChannelItem(tree, kRecorderName, 2));
     ClickId(page, CPlaybackPageBase::IDC_PLAY);
     EXPECT_TRUE(SaidNotice(kChooseFile)) << Said();
     EXPECT_FALSE(page->IsBusy());
@@ -91,19 +95,20 @@ class RemotePlaybackJourney : public PlaybackJourney {
     EXPECT_TRUE(Playing(wnd));
   }
 
-  // Sound on: the volume turned by the wheel and by a click on its bar reaches the player;
-  // then sound off.
+  // Sound on: the volume turned by the wheel (a notch away turns it down) and paged down by a
+  // click on its bar reaches the player; then sound off.
   void TurnTheSound(CDlgPlayback* page) {
     auto* sound = Find<CStateButton>(page, CPlaybackPageBase::IDC_SOUND);
     auto* volume = Find<CSliderControlEx>(page, CPlaybackPageBase::IDC_VOLUME);
     ClickId(page, CPlaybackPageBase::IDC_SOUND);
     EXPECT_EQ(sound->GetState(), 1);
     EXPECT_EQ(volume->value(), volume->maximum());
-    EXPECT_TRUE(ReachesPlayer([&] { Wheel(volume, -3); })) << "the wheel's volume did not reach the player";
+    EXPECT_TRUE(ReachesPlayer([&] { Wheel(volume, 3); })) << "the wheel's volume did not reach the player";
     EXPECT_LT(volume->value(), volume->maximum());
+    const int wheeled = volume->value();
     EXPECT_TRUE(ReachesPlayer([&] { ClickAt(volume, QPoint(volume->width() / 4, volume->height() / 2)); }))
         << "the click's volume did not reach the player";
-    EXPECT_LT(volume->value(), volume->maximum() / 2);
+    EXPECT_EQ(volume->value(), wheeled - volume->pageStep());
     ClickId(page, CPlaybackPageBase::IDC_SOUND);
     EXPECT_EQ(sound->GetState(), 0);
   }

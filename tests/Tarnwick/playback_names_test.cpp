@@ -37,11 +37,11 @@ TEST(PlaybackNames, RingRecordingsReadBackToTheirDeviceChannelAndStart) {
         EXPECT_EQ(name.substr(0, name.size() - file.size()), u"d:\\\\RecordFile\\\\");
         ASSERT_EQ(ClassifyLocalFile(name), LocalKind::Recording);
         ParsedName p;
-        ASSERT_TRUE(ParseRecordingName(file, device, p));
+        ASSERT_TRUE(ParsePreviewName(file, device, p));
         EXPECT_EQ(p.channel, channel);
         EXPECT_EQ(p.start, "20261208090507");
         // Another device's recordings are not this one's, even when its name is a prefix.
-        EXPECT_FALSE(ParseRecordingName(file, device + u"X", p));
+        EXPECT_FALSE(ParsePreviewName(file, device + u"X", p));
         // No separator or control character of the device name survives into the file name.
         EXPECT_EQ(file.find_first_of(u"\\/:"), std::u16string::npos);
         EXPECT_EQ(file.find(u".."), std::u16string::npos);
@@ -50,10 +50,10 @@ TEST(PlaybackNames, RingRecordingsReadBackToTheirDeviceChannelAndStart) {
     }
   }
   ParsedName p;
-  EXPECT_TRUE(ParseRecordingName(u"preview_CAM_02_20261208_235959_1.264", u"cam", p)) << "letter case";
+  EXPECT_TRUE(ParsePreviewName(u"preview_CAM_02_20261208_235959_1.264", u"cam", p)) << "letter case";
   EXPECT_EQ(p.channel, 2);
   // Recordings named while a DEL still went into names are still the device's.
-  EXPECT_TRUE(ParseRecordingName(u"Preview_Cam\x7F_03_20261208_235959_1.264", u"Cam\x7F", p));
+  EXPECT_TRUE(ParsePreviewName(u"Preview_Cam\x7F_03_20261208_235959_1.264", u"Cam\x7F", p));
   EXPECT_EQ(p.channel, 3);
 }
 
@@ -76,11 +76,11 @@ TEST(PlaybackNames, LongDeviceNamesAreCutAtACharacterToFitAFileName) {
         RingRecordingName(u"d:\\\\RecordFile\\", 2, device, 64, t, 0x80000000u) + u"_20261208_090508_99.avi";
     EXPECT_LE(plat::utf16ToUtf8(name).size(), 255u);
     ParsedName p;
-    ASSERT_TRUE(ParseRecordingName(NameOfPath(name), device, p));
+    ASSERT_TRUE(ParsePreviewName(NameOfPath(name), device, p));
     EXPECT_EQ(p.channel, 64);
   }
   ParsedName p;
-  EXPECT_TRUE(ParseRecordingName(u"Preview_" + chinese + u"_03_20261208_090507_5.264", chinese, p));
+  EXPECT_TRUE(ParsePreviewName(u"Preview_" + chinese + u"_03_20261208_090507_5.264", chinese, p));
   EXPECT_EQ(p.channel, 3);
 }
 
@@ -144,7 +144,7 @@ TEST(PlaybackNames, ShortAndHostileNamesAreRefused) {
     SCOPED_TRACE(plat::utf16ToUtf8(name));
     ParsedName p;
     std::u16string device;
-    EXPECT_FALSE(ParseRecordingName(name, u"Cam", p));
+    EXPECT_FALSE(ParsePreviewName(name, u"Cam", p));
     EXPECT_FALSE(ParseDownloadName(name, device, p));
     EXPECT_FALSE(ParseShortRecordingName(name, u"1.2.3.4_80_3", p));
   }

@@ -4,14 +4,19 @@
 // bytes equal the device's, what it cannot do shown unavailable, a tree selection changed
 // during playback that changes nothing, a file played to its end that stops the page by
 // itself), a search held by the recorder, the page or the device gone meanwhile, and a
-// playback stopped on a device being deleted; the local page's walk ended with the page; the
-// remote control strip on narrow and wide pages.
+// playback stopped on a device being deleted; the time bar on the screen while a search runs
+// (no earlier search's files, no text) and a stop the recorder refuses, which is told; the
+// local page's walk ended with the page; the remote control strip on narrow and wide pages,
+// and its sliders, which step as trackbars do.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QScreen>
+#include <QTest>
+#include <QWheelEvent>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -24,6 +29,7 @@
 #include "clipgen/clipgen.h"
 #include "controls/BitmapButtonEx.h"
 #include "controls/PngResource.h"
+#include "controls/SliderControlEx.h"
 #include "Corvane/protocol.h"
 #include "controls/WindowMessages.h"
 #include "devices/DeviceManager.h"
@@ -73,6 +79,15 @@ int FrameNumber(plat::WindowHandle wnd, uint64_t* serial = nullptr) { return tes
 uint64_t Serial(plat::WindowHandle wnd) {
   plat::PresentedPicture pic;
   return plat::lastPresented(wnd, &pic) ? pic.serial : 0;
+}
+
+// What the screen shows of `w` now (the window's backing store), not a fresh rendering.
+QImage OnScreen(QWidget* w) {
+  QCoreApplication::processEvents();
+  QWidget* top = w->window();
+  const QPoint at = w->mapTo(top, QPoint(0, 0));
+  return top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage().convertToFormat(
+      QImage::Format_RGB32);
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
@@ -162,6 +177,26 @@ struct PlaybackPages : ::testing::Test {
     sdkStarted = true;
   }
   bool sdkStarted = false;
+
+  // The recorder of its own protocol with one playable file of channel 1 on 8 December, and its
+  // device in the list.
+  void RecorderWithAFile(CDevice** device) {
+    StartRecorder();
+    dvremu::StreamClip dclip;
+    std::string error;
+    ASSERT_TRUE(dvremu::generatedClip(false, 352, 288, 60, 25, false, &dclip, &error)) << error;
+    const std::vector<uint8_t> stream = dvremu::streamFile(dclip);
+    dvremu::RecordedFile rf;
+    rf.name = "0120261208150000";
+    rf.channel = 1;
+    rf.start = {2026, 12, 8, 15, 0, 0};
+    rf.end = {2026, 12, 8, 15, 20, 0};
+    rf.data.assign(stream.begin() + dvremu::kStreamHeaderBytes, stream.end());
+    dvr->services().setStreamHeader(std::vector<uint8_t>(stream.begin(), stream.begin() + dvremu::kStreamHeaderBytes));
+    dvr->services().addFile(rf);
+    *device = AddDevice(u"库房", dvr->port(), u"12345", DEV_TYPE_DVR, kDvrGuid);
+    ASSERT_NE(*device, nullptr);
+  }
 
   // The list keeps one device per host: the recorder is reached by name.
   CDevice* AddDevice(const std::u16string& name, uint16_t port, const std::u16string& pwd, int type,
@@ -396,6 +431,144 @@ TEST_F(PlaybackPages, RemoteControlStripFitsNarrowAndWidePages) {
   }
 }
 
+// The time bar as the screen shows it: while a search of another day runs (the recorder holds
+// back its answer) it shows neither the file of the search before nor any text, the same as
+// an empty bar, and so after that search found nothing. Played again, the file is stopped
+// while the recorder refuses to stop it: the page says so.
+TEST_F(PlaybackPages, TheBarShowsTheRunningSearchAloneAndARefusedStopIsTold) {
+  CDevice* device = nullptr;
+  ASSERT_NO_FATAL_FAILURE(RecorderWithAFile(&device));
+  CDlgPlayback page;
+  ASSERT_TRUE(page.Create(&host));
+  page.setGeometry(0, 0, 1280, 800);
+  page.show();
+  host.show();
+  SelectChannel(page.GetDeviceTree(), AddToTree(page.GetDeviceTree(), device), 1);
+  page.GetCalendar()->setSelectedDate(QDate(2026, 12, 8));
+  Press(&page, CPlaybackPageBase::IDC_FIND);
+  page.FinishSearch();
+  CScheduleCtrl* bar = page.GetTimeBar();
+  ASSERT_EQ(bar->CellCount(), 1);
+
+  // An empty bar as the page makes it.
+  CScheduleCtrl empty;
+  empty.resize(bar->size());
+  empty.SetButtonImages(CScheduleCtrl::kScrollBack, 6027, 6026, 6025);
+  empty.SetButtonImages(CScheduleCtrl::kScrollForward, 6862, 6863, 6864);
+  empty.SetButtonImages(CScheduleCtrl::kZoomIn, 6051, 6050, 6049);
+  empty.SetButtonImages(CScheduleCtrl::kZoomOut, 6021, 6020, 6016);
+  const QImage blank = empty.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_NE(OnScreen(bar), blank) << "the file found is not on the bar";
+
+  dvr->hold(dvremu::kFileFindNext, true);
+  const size_t asked = dvr->requests(dvremu::kFileFindNext).size();
+  page.GetCalendar()->setSelectedDate(QDate(2026, 12, 9));
+  Press(&page, CPlaybackPageBase::IDC_FIND);
+  ASSERT_TRUE(dvr->waitForRequests(dvremu::kFileFindNext, asked + 1));
+  ASSERT_TRUE(page.IsSearching());
+  EXPECT_EQ(OnScreen(bar), blank) << "the bar shows more than an empty one while the search runs";
+  harness::SaveScreenshot(&host, "playback_remote_searching");
+  dvr->hold(dvremu::kFileFindNext, false);
+  dvr->releaseHeld();
+  page.FinishSearch();
+  EXPECT_TRUE(HasNotice(8534));
+  EXPECT_EQ(bar->CellCount(), 0);
+  EXPECT_EQ(OnScreen(bar), blank);
+
+  page.GetCalendar()->setSelectedDate(QDate(2026, 12, 8));
+  Press(&page, CPlaybackPageBase::IDC_FIND);
+  page.FinishSearch();
+  ASSERT_EQ(bar->CellCount(), 1);
+  ClickCell(&page, 0);
+  ASSERT_TRUE(WaitFor([&] { return page.GetPlayState() == PlayState::kPlaying; }));
+  dvr->refuse(dvremu::kReplayStop, true);
+  const size_t stops = dvr->requests(dvremu::kReplayStop).size();
+  Press(&page, CPlaybackPageBase::IDC_STOP);
+  EXPECT_EQ(page.GetPlayState(), PlayState::kIdle);
+  EXPECT_TRUE(dvr->waitForRequests(dvremu::kReplayStop, stops + 1));
+  EXPECT_TRUE(WaitFor([&] { return HasNotice(9205); })) << "the refused stop was not told";
+  dvr->refuse(dvremu::kReplayStop, false);
+}
+
+// Why a playback page lets go of what it plays when its device is released, at a loss as at a
+// reboot or an edit, all of which log the device out: a playback whose login was logged out
+// under it answers no command, its stop included. Left to the page, it would show the file at
+// 0 % for good and keep the page busy.
+TEST_F(PlaybackPages, APlaybackOutlivingItsLoginAnswersNothing) {
+  CDevice* device = nullptr;
+  ASSERT_NO_FATAL_FAILURE(RecorderWithAFile(&device));
+  CDlgPlayback page;
+  ASSERT_TRUE(page.Create(&host));
+  const plat::WindowHandle wnd = page.GetPlayScreen()->GetWnd(0)->GetSafeHwnd();
+  IDevUserLogin* login = device->GetUserLogin(1);
+  ASSERT_NE(login, nullptr);
+  ASSERT_GE(login->GetLoginID(1), 0);
+  CDevRemotePlayback* playback =
+      CDevRemotePlaybackFactory::CreateRemotePlayback(login, static_cast<HWND>(wnd), "0120261208150000");
+  ASSERT_NE(playback, nullptr);
+  ASSERT_NE(playback->Start(0), 0);
+  EXPECT_NE(playback->Pause(), 0);
+  EXPECT_NE(playback->Resume(), 0);
+  login->Logout();
+  EXPECT_EQ(playback->Pause(), 0);
+  EXPECT_EQ(playback->SetPos(50.0f), 0);
+  EXPECT_EQ(playback->GetPos(), 0.0f);
+  EXPECT_EQ(playback->Stop(), 0);
+  CDevRemotePlaybackFactory::DeleteRemotePlayback(playback);
+}
+
+// The remote page's position and volume sliders step as trackbars: a line is 1 and a page a
+// fifth of the range; a click beside the thumb pages once towards it, a held press pages on
+// until the thumb has reached it; the keys and the wheel step as the trackbar's do; the
+// playback's position reaches the thumb also while the user holds it.
+TEST_F(PlaybackPages, RemoteSlidersStepAsTrackbars) {
+  CDlgPlayback page;
+  ASSERT_TRUE(page.Create(&host));
+  page.setGeometry(0, 0, 1280, 800);
+  page.show();
+  host.show();
+  auto* position = page.findChild<CSliderControlEx*>(QString::number(CPlaybackPageBase::IDC_POSITION));
+  auto* volume = page.findChild<CSliderControlEx*>(QString::number(CPlaybackPageBase::IDC_VOLUME));
+  ASSERT_TRUE(position && volume);
+  EXPECT_EQ(position->singleStep(), 1);
+  EXPECT_EQ(position->pageStep(), 20);
+  EXPECT_EQ(volume->maximum(), 32767);
+  EXPECT_EQ(volume->singleStep(), 1);
+  EXPECT_EQ(volume->pageStep(), 32767 / 5);
+
+  const QPoint nearEnd(position->width() * 9 / 10, position->height() / 2);
+  QTest::mouseClick(position, Qt::LeftButton, {}, nearEnd);
+  EXPECT_EQ(position->value(), 20) << "a click beside the thumb pages once";
+  QTest::mousePress(position, Qt::LeftButton, {}, nearEnd);
+  EXPECT_TRUE(WaitFor([&] { return position->value() >= 80; }, 30000));
+  QTest::mouseRelease(position, Qt::LeftButton, {}, nearEnd);
+  EXPECT_EQ(position->value() % 20, 0) << position->value();
+
+  position->setValue(50);
+  position->setFocus();
+  const std::pair<int, int> keys[] = {{Qt::Key_Up, 49},       {Qt::Key_Down, 50},     {Qt::Key_Left, 49},
+                                      {Qt::Key_Right, 50},    {Qt::Key_PageUp, 30},   {Qt::Key_PageDown, 50},
+                                      {Qt::Key_End, 100},     {Qt::Key_Home, 0}};
+  for (const auto& [key, value] : keys) {
+    QTest::keyClick(position, static_cast<Qt::Key>(key));
+    EXPECT_EQ(position->value(), value) << "after key " << key;
+  }
+  position->setValue(50);
+  const QPointF at(position->width() / 2.0, position->height() / 2.0);
+  QWheelEvent away(at, position->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+  QApplication::sendEvent(position, &away);
+  EXPECT_EQ(position->value(), 50 - QApplication::wheelScrollLines()) << "a notch away steps towards the start";
+
+  // Held by the user, the thumb still shows the position the playback reports.
+  const QPoint thumb = position->ThumbRect().center();
+  QTest::mousePress(position, Qt::LeftButton, {}, thumb);
+  ASSERT_TRUE(position->isSliderDown());
+  page.SetPosition(70);
+  EXPECT_EQ(position->value(), 70);
+  QTest::mouseRelease(position, Qt::LeftButton, {}, thumb);
+}
+
 TEST_F(PlaybackPages, LocalSearchEndsWithThePageAndAlarmKindWalksNothing) {
   CDevice* camera = AddDevice(u"Many", 9, u"admin", DEV_TYPE_IPC, kCamGuid);
   ASSERT_NE(camera, nullptr);
@@ -442,21 +615,8 @@ TEST_F(PlaybackPages, LocalSearchEndsWithThePageAndAlarmKindWalksNothing) {
 // the device layer: the page may go or the device be deleted meanwhile. What the page played
 // from a deleted device is stopped on it before it goes.
 TEST_F(PlaybackPages, RecorderLetGoEndsTheSearchAndThePlaybackThatUseIt) {
-  StartRecorder();
-  dvremu::StreamClip dclip;
-  std::string error;
-  ASSERT_TRUE(dvremu::generatedClip(false, 352, 288, 60, 25, false, &dclip, &error)) << error;
-  const std::vector<uint8_t> stream = dvremu::streamFile(dclip);
-  dvremu::RecordedFile rf;
-  rf.name = "0120261208150000";
-  rf.channel = 1;
-  rf.start = {2026, 12, 8, 15, 0, 0};
-  rf.end = {2026, 12, 8, 15, 20, 0};
-  rf.data.assign(stream.begin() + dvremu::kStreamHeaderBytes, stream.end());
-  dvr->services().setStreamHeader(std::vector<uint8_t>(stream.begin(), stream.begin() + dvremu::kStreamHeaderBytes));
-  dvr->services().addFile(rf);
-  CDevice* device = AddDevice(u"库房", dvr->port(), u"12345", DEV_TYPE_DVR, kDvrGuid);
-  ASSERT_NE(device, nullptr);
+  CDevice* device = nullptr;
+  ASSERT_NO_FATAL_FAILURE(RecorderWithAFile(&device));
 
   std::unique_ptr<CDlgPlayback> page;
   auto openPage = [&] {
@@ -480,14 +640,22 @@ TEST_F(PlaybackPages, RecorderLetGoEndsTheSearchAndThePlaybackThatUseIt) {
   EXPECT_FALSE(HasNotice(8534));
 
   // The device deleted from the list while a search uses its login: the page's search ends at
-  // once, and the search cut short claims no result.
-  dvr->hold(dvremu::kFileFindNext, true);
+  // once and says it failed; the bar no longer shows the file of the search before it, and the
+  // search cut short claims no result.
   openPage();
   Press(page.get(), CPlaybackPageBase::IDC_FIND);
-  ASSERT_TRUE(dvr->waitForRequests(dvremu::kFileFindNext, 2));
+  page->FinishSearch();
+  ASSERT_EQ(page->GetTimeBar()->CellCount(), 1);
+  dvr->hold(dvremu::kFileFindNext, true);
+  const size_t asked = dvr->requests(dvremu::kFileFindNext).size();
+  Press(page.get(), CPlaybackPageBase::IDC_FIND);
+  ASSERT_TRUE(dvr->waitForRequests(dvremu::kFileFindNext, asked + 1));
+  (*ui)->notices.clear();
   ASSERT_TRUE(CDeviceManager::GetInstance()->Remove(device));
   EXPECT_FALSE(page->IsSearching());
   EXPECT_FALSE(page->IsBusy());
+  EXPECT_TRUE(HasNotice(8514));
+  EXPECT_EQ(page->GetTimeBar()->CellCount(), 0);
   dvr->hold(dvremu::kFileFindNext, false);
   dvr->releaseHeld();
 

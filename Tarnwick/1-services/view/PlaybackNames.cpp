@@ -142,7 +142,7 @@ LocalKind ClassifyLocalFile(const std::u16string& path) {
   return LocalKind::Ignored;
 }
 
-bool ParseRecordingName(const std::u16string& name, const std::u16string& deviceName,
+bool ParsePreviewName(const std::u16string& name, const std::u16string& deviceName,
                         ParsedName& out) {
   for (const std::u16string& part : {RingDevicePart(deviceName), FileNamePart(deviceName)}) {
     const std::u16string prefix = kPreviewPrefix + part + u"_";

@@ -69,7 +69,7 @@ struct ParsedName {
 // FileNamePart(deviceName) (names made before long device names were cut), so device names
 // with '_' in them parse, a DEL in names made before it was replaced taken as '_'; false for
 // any other name.
-bool ParseRecordingName(const std::u16string& name, const std::u16string& deviceName,
+bool ParsePreviewName(const std::u16string& name, const std::u16string& deviceName,
                         ParsedName& out);
 // The short form "<YYYYMMDD>?<HHMMSS>????" inside a folder "<IP>_<port>_<channel>".
 bool ParseShortRecordingName(const std::u16string& name, const std::u16string& folder,

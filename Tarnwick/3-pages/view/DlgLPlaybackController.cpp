@@ -35,6 +35,10 @@ Stamp LastWriteStamp(const std::u16string& path) {
   return MakeStamp(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
+bool InDay(const Stamp& start, const CDlgLPlaybackController::Filter& filter) {
+  return start >= filter.dayStart && start <= filter.dayEnd;
+}
+
 bool IsDirectory(const std::u16string& folder) {
   std::error_code ec;
   return fs::is_directory(plat::toNativePath(folder), ec);
@@ -44,31 +48,36 @@ bool IsDirectory(const std::u16string& folder) {
 
 CDlgLPlaybackController::CDlgLPlaybackController(IPlaybackPageUi& ui) : CPlaybackPageController(ui, kPositionMs) {}
 
-CDlgLPlaybackController::~CDlgLPlaybackController() { ReleaseSlot(); }
+CDlgLPlaybackController::~CDlgLPlaybackController() { StopLocalSlot(); }
+
+bool CDlgLPlaybackController::ParseRecordingName(const std::u16string& path, const Filter& filter, ParsedName& parsed,
+                                                 Stamp& end) {
+  const std::u16string name = NameOfPath(path);
+  if (ClassifyLocalFile(path) == LocalKind::ShortRecording) {
+    // Such a name tells no end: the cell ends at 00:00:00 and is drawn at its start.
+    end.clear();
+    return ParseShortRecordingName(name, FolderOfPath(path), parsed) && SameTextNoCase(parsed.ip, filter.ip) &&
+           parsed.port == filter.port && parsed.channel - 1 == filter.channelIndex && InDay(parsed.start, filter);
+  }
+  if (!ParsePreviewName(name, filter.deviceName, parsed) || parsed.channel - 1 != filter.channelIndex ||
+      !InDay(parsed.start, filter))
+    return false;
+  end = LastWriteStamp(path);
+  if (end.empty()) end = filter.dayEnd;
+  return true;
+}
 
 bool CDlgLPlaybackController::MatchLocalFile(const std::u16string& path, const Filter& filter, FoundFile& out) {
-  const std::u16string name = NameOfPath(path);
   ParsedName parsed;
   Stamp end;
   switch (ClassifyLocalFile(path)) {
     case LocalKind::Recording:
-      if (!ParseRecordingName(name, filter.deviceName, parsed)) return false;
-      if (parsed.channel - 1 != filter.channelIndex) return false;
-      if (parsed.start < filter.dayStart || parsed.start > filter.dayEnd) return false;
-      end = LastWriteStamp(path);
-      if (end.empty()) end = filter.dayEnd;
-      break;
     case LocalKind::ShortRecording:
-      // Such a name tells no end: the cell ends at 00:00:00 and is drawn at its start.
-      if (!ParseShortRecordingName(name, FolderOfPath(path), parsed)) return false;
-      if (!SameTextNoCase(parsed.ip, filter.ip) || parsed.port != filter.port ||
-          parsed.channel - 1 != filter.channelIndex)
-        return false;
-      if (parsed.start < filter.dayStart || parsed.start > filter.dayEnd) return false;
+      if (!ParseRecordingName(path, filter, parsed, end)) return false;
       break;
     case LocalKind::Download: {
       std::u16string device;
-      if (!ParseDownloadName(name, device, parsed)) return false;
+      if (!ParseDownloadName(NameOfPath(path), device, parsed)) return false;
       if (!SameDevicePart(device, filter.deviceName) || parsed.channel - 1 != filter.channelIndex)
         return false;
       if (parsed.start < filter.dayStart || parsed.end > filter.dayEnd) return false;
@@ -84,51 +93,68 @@ bool CDlgLPlaybackController::MatchLocalFile(const std::u16string& path, const F
   return true;
 }
 
+// A channel node without its device refuses without a word.
+bool CDlgLPlaybackController::ChooseLocalChannel(CDevice*& device, int& channelIndex) {
+  return SelectedChannelNode(device, channelIndex) && device;
+}
+
+void CDlgLPlaybackController::Find(const SearchDay& day) {
+  SearchRequest request{nullptr, -1, day};
+  if (ChooseLocalChannel(request.device, request.channelIndex)) Search(request);
+}
+
+void CDlgLPlaybackController::AddLocalFileCell(CPlaybackSearch& search, FoundFile file) {
+  search.Found(std::move(file));
+}
+
+void CDlgLPlaybackController::OnLocalFileFound(std::u16string path, uint32_t, void* user) {
+  const auto* walk = static_cast<const LocalWalk*>(user);
+  if (!walk) return;
+  FoundFile found;
+  if (MatchLocalFile(path, walk->filter, found)) AddLocalFileCell(*walk->search, std::move(found));
+}
+
+uint32_t CDlgLPlaybackController::LocalSearchThread(const LocalWalk& walk) {
+  std::vector<std::u16string> folders;
+  if (walk.kind == kKindAll || walk.kind == kKindManual) {
+    std::vector<std::u16string> roots;
+    ListFixedDrives(roots);
+    for (const std::u16string& root : roots) {
+      const std::u16string folder = root + u"RecordFile\\";
+      if (IsDirectory(folder)) folders.push_back(folder);
+    }
+  }
+  if (walk.kind == kKindAll || walk.kind == kKindDownloads) folders.push_back(walk.downloads);
+  CFileFindEx walker;
+  walker.SetCallback(&OnLocalFileFound, const_cast<LocalWalk*>(&walk));
+  // A cancel stops the walk at its next entry.
+  uint32_t notice = walk.search->SetAbort([&walker] { walker.Stop(); }) ? IDS_SEARCH_DONE : 0;
+  for (const std::u16string& folder : folders) {
+    if (!notice || walk.search->Cancelled() || !walker.FindFiles(folder)) {
+      notice = 0;
+      break;
+    }
+  }
+  walk.search->SetAbort(nullptr);
+  return notice;
+}
+
 bool CDlgLPlaybackController::StartSearch(const std::shared_ptr<CPlaybackSearch>& search, const SearchRequest& r) {
-  Filter filter;
-  filter.deviceName = r.device->GetDevInfo().GetName();
-  filter.ip = r.device->GetDevInfo().GetIP();
-  filter.port = r.device->GetDevInfo().GetPort();
-  filter.channelIndex = r.channelIndex;
-  filter.dayStart = MakeStamp(r.year, r.month, r.day, 0, 0, 0);
-  filter.dayEnd = MakeStamp(r.year, r.month, r.day, 23, 59, 59);
-  const int kind = r.kind;
-  const std::u16string downloads = CLocalSettings::GetInstance()->GetDownLoadPath();
-  // The walk reads files only: it does not hold the device.
+  LocalWalk walk;
+  walk.filter.deviceName = r.device->GetDevInfo().GetName();
+  walk.filter.ip = r.device->GetDevInfo().GetIP();
+  walk.filter.port = r.device->GetDevInfo().GetPort();
+  walk.filter.channelIndex = r.channelIndex;
+  walk.filter.dayStart = MakeStamp(r.day.year, r.day.month, r.day.day, 0, 0, 0);
+  walk.filter.dayEnd = MakeStamp(r.day.year, r.day.month, r.day.day, 23, 59, 59);
+  walk.kind = r.day.kind;
+  walk.downloads = CLocalSettings::GetInstance()->GetDownLoadPath();
+  walk.search = search;
+  // The walk reads files only: it does not hold the device, and there is no login to wait for.
   searchDevice_.clear();
+  BeginResults();
   return devwork::Run<uint32_t>(
-      kWalkQueue,
-      [filter, kind, downloads, search]() -> uint32_t {
-        std::vector<std::u16string> folders;
-        if (kind == kKindAll || kind == kKindManual) {
-          std::vector<std::u16string> roots;
-          ListFixedDrives(roots);
-          for (const std::u16string& root : roots) {
-            const std::u16string folder = root + u"RecordFile\\";
-            if (IsDirectory(folder)) folders.push_back(folder);
-          }
-        }
-        if (kind == kKindAll || kind == kKindDownloads) folders.push_back(downloads);
-        CFileFindEx walker;
-        std::pair<const Filter*, CPlaybackSearch*> context{&filter, search.get()};
-        walker.SetCallback(
-            [](std::u16string path, uint32_t, void* user) {
-              auto* c = static_cast<std::pair<const Filter*, CPlaybackSearch*>*>(user);
-              FoundFile f;
-              if (MatchLocalFile(path, *c->first, f)) c->second->Found(std::move(f));
-            },
-            &context);
-        // A cancel stops the walk at its next entry.
-        uint32_t notice = search->SetAbort([&walker] { walker.Stop(); }) ? IDS_SEARCH_DONE : 0;
-        for (const std::u16string& folder : folders) {
-          if (!notice || search->Cancelled() || !walker.FindFiles(folder)) {
-            notice = 0;
-            break;
-          }
-        }
-        search->SetAbort(nullptr);
-        return notice;
-      },
+      kWalkQueue, [walk] { return LocalSearchThread(walk); },
       // A walk that failed ends without a word, as one the abort could not be set for.
       [this, search](uint32_t notice) { EndSearch(search, notice); }, owner_, 0u);
 }
@@ -162,6 +188,9 @@ void CDlgLPlaybackController::Play() {
     }
     return;
   }
+  CDevice* selected = nullptr;
+  int selectedIndex = -1;
+  if (!ChooseLocalChannel(selected, selectedIndex)) return;
   if (chosenFile_.empty()) {
     Notice(IDS_CHOOSE_FILE);
     return;
@@ -233,7 +262,8 @@ void CDlgLPlaybackController::Opened(const std::shared_ptr<PlayerSlot>& slot, bo
   ui_.SetVolume(ui_.VolumeMaximum());
 }
 
-void CDlgLPlaybackController::ReleaseSlot() {
+void CDlgLPlaybackController::StopLocalSlot() {
+  if (!slot_) return;
   QueueRelease(slot_, [](IDevLocalPlayback* p) {
     p->Stop();
     p->Close();
@@ -241,6 +271,20 @@ void CDlgLPlaybackController::ReleaseSlot() {
   });
   slot_.reset();
   playingPath_.clear();
+  ClearSlot();
+}
+
+void CDlgLPlaybackController::Stop() {
+  StopLocalSlot();
+  ui_.SetPlayButton(0);
+  ui_.SetPosition(0);
+}
+
+void CDlgLPlaybackController::OnDeviceReleased(const std::u16string& deviceGuid) {
+  CPlaybackPageController::OnDeviceReleased(deviceGuid);
+  // The file plays from the disk: the device's login is not needed for it. Only a device that
+  // has left the list takes the page's choice of it along, and the file with it.
+  if (slot_ && playingOrigin_.deviceGuid == deviceGuid && !OriginDevice(playingOrigin_)) Stop();
 }
 
 void CDlgLPlaybackController::Drive(int (IDevLocalPlayback::*step)(), PlayState state) {

@@ -33,8 +33,10 @@ class CDlgLPlaybackController : public CPlaybackPageController {
   // write time (for the end of ring recordings) is read from the file itself.
   static bool MatchLocalFile(const std::u16string& path, const Filter& filter, FoundFile& out);
 
+  void Find(const SearchDay& day) override;
   void CellClicked(int index) override;
   void Play() override;
+  void Stop() override;
   void Slow() override;
   void Fast() override;
   void FrameBack() override;
@@ -50,8 +52,8 @@ class CDlgLPlaybackController : public CPlaybackPageController {
  protected:
   bool StartSearch(const std::shared_ptr<CPlaybackSearch>& search, const SearchRequest& request) override;
   void OnSearchStarted() override { chosenFile_.clear(); }
+  void OnDeviceReleased(const std::u16string& deviceGuid) override;
   bool HasSlot() const override { return slot_ != nullptr; }
-  void ReleaseSlot() override;
   void QueueSound(bool on) override;
   void QueueVolume(int value) override;
   void QueueSeek(int value) override;
@@ -61,6 +63,28 @@ class CDlgLPlaybackController : public CPlaybackPageController {
 
  private:
   using PlayerSlot = QueueSlot<IDevLocalPlayback>;
+  // What the walk of one search compares and where it puts what it finds.
+  struct LocalWalk {
+    Filter filter;
+    int kind = kKindAll;
+    std::u16string downloads;  // the download folder
+    std::shared_ptr<CPlaybackSearch> search;
+  };
+
+  // The channel node selected in the tree (notice IDS_SELECT_CHANNEL when there is none).
+  bool ChooseLocalChannel(CDevice*& device, int& channelIndex);
+  // The search's work on its own worker: the folders of the kind walked. The notice the search
+  // ends with (none when it was stopped).
+  static uint32_t LocalSearchThread(const LocalWalk& walk);
+  // The walker's callback for each file (user: the LocalWalk).
+  static void OnLocalFileFound(std::u16string path, uint32_t sizeLow, void* user);
+  // A local recording's name (either form) read against the filter: its start and end stamps.
+  static bool ParseRecordingName(const std::u16string& path, const Filter& filter,
+                                 playback_names::ParsedName& parsed, playback_names::Stamp& end);
+  // An accepted file goes to the page as a cell of its full path.
+  static void AddLocalFileCell(CPlaybackSearch& search, FoundFile file);
+  // The player stops, is closed and let go on its queue; the page shows it stopped.
+  void StopLocalSlot();
   // The player made on the device's queue is opened on the player's own queue.
   void OpenPlayer(const std::shared_ptr<PlayerSlot>& slot, IDevLocalPlayback* player, const std::string& native,
                   plat::WindowHandle wnd);

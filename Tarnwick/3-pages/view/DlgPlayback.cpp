@@ -4,7 +4,10 @@
 
 #include "controls/BitmapButtonEx.h"
 #include "controls/SliderControlEx.h"
+#include "controls/TaskbarNotifier.h"
+#include "controls/WindowMessages.h"
 #include "shell/StringIds.h"
+#include "view/ViewMessages.h"
 
 CDlgPlayback::CDlgPlayback() : CPlaybackPageBase(kTemplateId, true) {}
 
@@ -22,6 +25,17 @@ bool CDlgPlayback::OnInitDialog() {
   SetVolumeRange(kVolumeMax);
   ShowAbilities(m_controller.Abilities());
   return true;
+}
+
+bool CDlgPlayback::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, intptr_t& result) {
+  if (message != WM_NOTIFIER_CLICKED) return CPlaybackPageBase::OnMessage(message, wParam, lParam, result);
+  result = OnNotifierClicked();
+  return true;
+}
+
+intptr_t CDlgPlayback::OnNotifierClicked() {
+  CTaskbarNotifier::GetInstance()->Hide();
+  return 0;
 }
 
 QString CDlgPlayback::ProgressText() const { return m_btnProgress ? m_btnProgress->text() : QString(); }

@@ -35,7 +35,10 @@ class CDlgPlayback : public CPlaybackPageBase {
 
  protected:
   bool OnInitDialog() override;
+  bool OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, intptr_t& result) override;
   void OnDownload() override { m_controller.Download(); }
+  // WM_NOTIFIER_CLICKED: the notice the user clicked goes; 0.
+  intptr_t OnNotifierClicked();
 
  private:
   CDlgPlaybackController m_controller{*this};

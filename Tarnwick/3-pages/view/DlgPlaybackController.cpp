@@ -43,7 +43,7 @@ CDlgPlaybackController::CDlgPlaybackController(IPlaybackPageUi& ui) : CPlaybackP
 CDlgPlaybackController::~CDlgPlaybackController() {
   downloadTimer_.stop();
   ReleaseDownload();
-  ReleaseSlot();
+  StopRemoteSlot(false);
 }
 
 PlayAbilities CDlgPlaybackController::AbilitiesOf(int deviceType) {
@@ -64,50 +64,71 @@ bool CDlgPlaybackController::IsBusy() const {
 
 // ---- search
 
+// A channel node without its device refuses without a word.
+bool CDlgPlaybackController::ChooseRemoteChannel(CDevice*& device, int& channelIndex) {
+  return SelectedChannelNode(device, channelIndex) && device;
+}
+
+void CDlgPlaybackController::Find(const SearchDay& day) {
+  SearchRequest request{nullptr, -1, day};
+  if (ChooseRemoteChannel(request.device, request.channelIndex)) Search(request);
+}
+
+uint32_t CDlgPlaybackController::RemoteSearchThread(CDevice* device, tagSearchFileCondition condition,
+                                                    const std::shared_ptr<CPlaybackSearch>& search) {
+  if (search->Cancelled()) return 0;
+  try {
+    bool loginFailed = false;
+    IDevUserLogin* login = LoggedIn(device, loginFailed);
+    if (!login) return loginFailed ? IDS_LOGIN_FAILED : 0;
+    search->Begin();
+    CDevRemoteFileFinder* finder = CDevRemoteFileFinderFactory::CreateFinder(login, &condition);
+    if (!finder) return IDS_SEARCH_FAILED;
+    tagRemoteFileInfo info{};
+    while (!search->Cancelled() && finder->FindNext(&info)) {
+      FoundFile f;
+      info.fileName[sizeof info.fileName - 1] = 0;
+      f.name = CTChar(info.fileName).Wide();
+      f.start = info.start;
+      f.end = info.end;
+      if (!search->Found(std::move(f))) break;
+      info = tagRemoteFileInfo{};
+    }
+    finder->FindClose();
+    CDevRemoteFileFinderFactory::DeleteFinder(finder);
+    return IDS_SEARCH_DONE;
+  } catch (...) {
+    return IDS_SEARCH_START_FAILED;
+  }
+}
+
 bool CDlgPlaybackController::StartSearch(const std::shared_ptr<CPlaybackSearch>& search, const SearchRequest& r) {
   tagSearchFileCondition cond{};
   cond.channel = r.channelIndex;
-  cond.fileType = r.kind;
-  cond.start = TIME{r.year, r.month, r.day, 0, 0, 0};
-  cond.end = TIME{r.year, r.month, r.day, 23, 59, 59};
+  cond.fileType = r.day.kind;
+  cond.start = TIME{r.day.year, r.day.month, r.day.day, 0, 0, 0};
+  cond.end = TIME{r.day.year, r.day.month, r.day.day, 23, 59, 59};
   CDevice* device = r.device;
   searchDevice_ = device->GetGuid();
   return devwork::Run<uint32_t>(
-      searchDevice_,
-      [device, cond, search]() mutable -> uint32_t {
-        if (search->Cancelled()) return 0;
-        try {
-          bool loginFailed = false;
-          IDevUserLogin* login = LoggedIn(device, loginFailed);
-          if (!login) return loginFailed ? IDS_LOGIN_FAILED : 0;
-          CDevRemoteFileFinder* finder = CDevRemoteFileFinderFactory::CreateFinder(login, &cond);
-          if (!finder) return IDS_SEARCH_FAILED;
-          tagRemoteFileInfo info{};
-          while (!search->Cancelled() && finder->FindNext(&info)) {
-            FoundFile f;
-            info.fileName[sizeof info.fileName - 1] = 0;
-            f.name = CTChar(info.fileName).Wide();
-            f.start = info.start;
-            f.end = info.end;
-            if (!search->Found(std::move(f))) break;
-            info = tagRemoteFileInfo{};
-          }
-          finder->FindClose();
-          CDevRemoteFileFinderFactory::DeleteFinder(finder);
-          return IDS_SEARCH_DONE;
-        } catch (...) {
-          return IDS_SEARCH_START_FAILED;
-        }
-      },
+      searchDevice_, [device, cond, search] { return RemoteSearchThread(device, cond, search); },
       [this, search](uint32_t notice) { EndSearch(search, notice); }, owner_, IDS_SEARCH_START_FAILED);
 }
 
 void CDlgPlaybackController::OnDeviceReleased(const std::u16string& deviceGuid) {
-  // A search the device's release cuts short (the device was lost on this very search) has
-  // failed: it says so rather than ending without a word.
+  // A search the device's release cuts short (the device was lost on this very search, or
+  // while the search waited behind other work for it) has failed: it says so rather than
+  // ending without a word, and the bar no longer shows an earlier search's files.
   const bool searchCut = IsSearching() && searchDevice_ == deviceGuid;
   CPlaybackPageController::OnDeviceReleased(deviceGuid);
-  if (searchCut) Notice(IDS_SEARCH_FAILED);
+  if (searchCut) {
+    BeginResults();
+    Notice(IDS_SEARCH_FAILED);
+  }
+  if (slot_ && playingOrigin_.deviceGuid == deviceGuid) {
+    StopRemoteSlot(false);
+    ui_.SetPosition(0);
+  }
   if (download_ && downloadQueue_ == deviceGuid) {
     // The device went (lost, or rebooting) with the download unfinished: it failed, the user
     // stopped nothing. The file it was to replace, if any, is left as it was.
@@ -152,6 +173,11 @@ void CDlgPlaybackController::Play() {
         return;
     }
   }
+  // A channel is chosen in the tree as for a search; what plays is the chosen file, on the
+  // device and channel of the search that found it.
+  CDevice* selected = nullptr;
+  int selectedIndex = -1;
+  if (!ChooseRemoteChannel(selected, selectedIndex)) return;
   if (chosen_.name.empty()) {
     Notice(IDS_CHOOSE_FILE);
     return;
@@ -198,13 +224,24 @@ void CDlgPlaybackController::Opened(const std::shared_ptr<PlaybackSlot>& slot, O
   OpenEnded(true, AbilitiesOf(playingOrigin_.deviceType));
 }
 
-void CDlgPlaybackController::ReleaseSlot() {
-  QueueRelease(slot_, [](CDevRemotePlayback* p) {
-    p->Stop();
+void CDlgPlaybackController::StopRemoteSlot(bool tellRefusedStop) {
+  if (!slot_) return;
+  const std::weak_ptr<void> page = owner_.Token();
+  QueueRelease(slot_, [page, tellRefusedStop](CDevRemotePlayback* p) {
+    const bool stopped = p->Stop() != 0;
     CDevRemotePlaybackFactory::DeleteRemotePlayback(p);
+    // The recorder plays on: the page must not show it stopped without a word.
+    if (!stopped && tellRefusedStop) devwork::OnUi([] { Notice(IDS_STOP_REFUSED); }, page);
   });
   slot_.reset();
   playingName_.clear();
+  ClearSlot();
+}
+
+void CDlgPlaybackController::Stop() {
+  StopRemoteSlot();
+  ui_.SetPlayButton(0);
+  ui_.SetPosition(0);
 }
 
 void CDlgPlaybackController::ChangeSpeed(int (CDevRemotePlayback::*change)(), bool anyType) {
@@ -284,6 +321,9 @@ void CDlgPlaybackController::Download() {
     ui_.SetProgressText(LoadResString(IDS_DOWNLOAD_STOPPED));
     return;
   }
+  CDevice* selected = nullptr;
+  int selectedIndex = -1;
+  if (!ChooseRemoteChannel(selected, selectedIndex)) return;
   if (chosen_.name.empty()) return;
   CDevice* device = OriginDevice(chosenOrigin_);
   if (!device) return;
@@ -299,8 +339,6 @@ void CDlgPlaybackController::Download() {
   download_ = slot;
   downloadQueue_ = chosenOrigin_.deviceGuid;
   downloadStarting_ = true;
-  // On its way: the box says so until the device answers.
-  ui_.SetProgressText(LoadResString(IDS_DOWNLOADING));
   const std::string remote = CTChar(chosen_.name).GetNarrow();
   const std::string local = plat::toNativePath(downloadPath_);
   devwork::Ask<Outcome>(
@@ -323,6 +361,7 @@ void CDlgPlaybackController::DownloadStarted(const std::shared_ptr<DownloadSlot>
   if (slot != download_) return;  // stopped meanwhile
   downloadStarting_ = false;
   if (outcome == Outcome::Done) {
+    ui_.SetProgressText(LoadResString(IDS_DOWNLOADING));
     downloadTimer_.start();
     return;
   }

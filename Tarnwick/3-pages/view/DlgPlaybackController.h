@@ -3,9 +3,8 @@
 // the device, one played from the device into the page's play window, and downloaded into the
 // download folder. Every exchange with the device (login, search, the playback's open and
 // each command, the download's start, progress polls and stop, snapshots) runs on the device's
-// queue; the page shows what is on its way (searching, opening, downloading) and the page's
-// messages when the results arrive. A device that keeps no recordings is said to keep none
-// before anything is asked of it; what a device cannot do while it plays is shown unavailable.
+// queue; the page shows a file on its way to play, and the page's messages and texts when
+// the results arrive. What a device cannot do while it plays is shown unavailable.
 #include <QTimer>
 #include <string>
 #include <vector>
@@ -25,8 +24,10 @@ class CDlgPlaybackController : public CPlaybackPageController {
   // nothing plays; what some family can do is offered).
   static PlayAbilities AbilitiesOf(int deviceType);
 
+  void Find(const SearchDay& day) override;
   void CellClicked(int index) override;
   void Play() override;
+  void Stop() override;
   void Slow() override;
   void Fast() override;
   void FrameBack() override;
@@ -51,7 +52,6 @@ class CDlgPlaybackController : public CPlaybackPageController {
   void OnFileFound(const FoundFile& file) override { results_.push_back(file); }
   void OnDeviceReleased(const std::u16string& deviceGuid) override;
   bool HasSlot() const override { return slot_ != nullptr; }
-  void ReleaseSlot() override;
   void QueueSound(bool on) override;
   void QueueVolume(int value) override;
   void QueueSeek(int value) override;
@@ -65,6 +65,17 @@ class CDlgPlaybackController : public CPlaybackPageController {
   using PlaybackSlot = QueueSlot<CDevRemotePlayback>;
   using DownloadSlot = QueueSlot<CDevRemoteFileDownloader>;
   enum class Outcome { Done, LoginFailed, NoObject, StartFailed };
+
+  // The channel node selected in the tree (notice IDS_SELECT_CHANNEL when there is none).
+  bool ChooseRemoteChannel(CDevice*& device, int& channelIndex);
+  // The search's work on the device's queue: the login, then the day's files of the channel
+  // as the finder gives them. The notice the search ends with.
+  static uint32_t RemoteSearchThread(CDevice* device, tagSearchFileCondition condition,
+                                     const std::shared_ptr<CPlaybackSearch>& search);
+  // The playback stops and is let go on its queue; the page shows it stopped. A stop the
+  // recorder refuses leaves it playing there, which is told unless the device is being let go
+  // (its logout ends the playback).
+  void StopRemoteSlot(bool tellRefusedStop = true);
 
   void Opened(const std::shared_ptr<PlaybackSlot>& slot, Outcome outcome);
   void DownloadStarted(const std::shared_ptr<DownloadSlot>& slot, Outcome outcome);

@@ -14,7 +14,6 @@
 #include "controls/BitmapButtonEx.h"
 #include "controls/PngResource.h"
 #include "controls/SliderControlEx.h"
-#include "controls/TaskbarNotifier.h"
 #include "controls/WaitCursor.h"
 #include "devices/Device.h"
 #include "devices/TreeCtrlTarget.h"
@@ -25,6 +24,7 @@
 #include "shell/Text.h"
 #include "shell/UiService.h"
 #include "view/PlayScreen.h"
+#include "view/PlaybackTrackbar.h"
 #include "view/ViewMessages.h"
 
 namespace {
@@ -74,7 +74,8 @@ void CPlaybackPageBase::MakeControls() {
     plat::Named(s, id);
     s->setOrientation(Qt::Horizontal);
     s->LoadThumbImageResource(thumb);
-    s->setRange(0, maximum);
+    CTrackbarSteps::Attach(s);
+    CTrackbarSteps::SetRange(s, 0, maximum);
     return s;
   };
 
@@ -98,7 +99,6 @@ void CPlaybackPageBase::MakeControls() {
   const int findBase = english ? 16741 : 6741;
   m_btnFind = button(IDC_FIND, findBase + 2, findBase + 1, findBase, IDS_SEARCH);
   m_position = slider(IDC_POSITION, 6740, 100);
-  m_position->SetJumpToClick(true);
   m_btnPlay = stateButton(IDC_PLAY, 6859, 6860, 6886, 6887, IDS_PLAY);
   m_btnStop = button(IDC_STOP, 6761, 6760, 6759, IDS_STOP);
   m_btnSlow = button(IDC_SLOW, 6746, 6745, 6744, IDS_SLOW);
@@ -108,8 +108,6 @@ void CPlaybackPageBase::MakeControls() {
   m_btnSnapshot = button(IDC_SNAPSHOT, 6747, 6749, 6748, IDS_SNAPSHOT);
   m_btnSound = stateButton(IDC_SOUND, 217, 219, 6752, 6751, IDS_SOUND);
   m_volume = slider(IDC_VOLUME, 6762, 100);
-  m_volume->SetJumpToClick(true);
-  SetVolumeRange(100);
   if (m_withDownload) {
     m_btnDownload = button(IDC_DOWNLOAD, 6730, 6729, 6728, IDS_START_DOWNLOAD);
     m_btnProgress = new CBitmapButtonEx(this, IDC_PROGRESS);
@@ -157,8 +155,8 @@ void CPlaybackPageBase::MakeControls() {
   connect(m_btnSnapshot, &QAbstractButton::clicked, this, [this] { Controller().Snapshot(); });
   connect(m_btnSound, &QAbstractButton::clicked, this, [this] { Controller().Sound(); });
   if (m_btnDownload) connect(m_btnDownload, &QAbstractButton::clicked, this, [this] { OnDownload(); });
-  // Every move the user makes (a drag, a click on the track, the wheel, the keys) is an action
-  // of the slider; the position the controller sets is none.
+  // Every move the user makes (a drag, a page, the wheel, the keys) is an action of the
+  // slider; the position the controller sets is none.
   connect(m_position, &QAbstractSlider::actionTriggered, this,
           [this](int) { Controller().PositionMoved(m_position->sliderPosition()); });
   connect(m_volume, &QAbstractSlider::actionTriggered, this,
@@ -249,10 +247,6 @@ bool CPlaybackPageBase::OnMessage(uint32_t message, uintptr_t wParam, intptr_t, 
     case WM_PLAYBACK_FOUND:
       Controller().TakeFound();
       return true;
-    case WM_NOTIFIER_CLICKED:
-      CTaskbarNotifier::GetInstance()->Hide();
-      result = 0;
-      return true;
     default:
       return false;
   }
@@ -266,43 +260,33 @@ void CPlaybackPageBase::FinishSearch() {
   }
 }
 
-bool CPlaybackPageBase::ChooseChannel(CDevice*& device, int& channelIndex) {
+bool CPlaybackPageBase::SelectedChannel(CDevice*& device, int& channelIndex) {
   QTreeWidgetItem* item = m_deviceTree.currentItem();
   // A channel item carries its number; the text it shows is the interface's language.
   const int number = item && item->isSelected() && item->parent() ? ChannelNumberOf(item) : 0;
-  if (number < 1) {
-    Notice(IDS_SELECT_CHANNEL);
-    return false;
-  }
+  if (number < 1) return false;
   DeviceTreeNode* node = DeviceNodeOf(item->parent());
-  CDevice* d = node ? node->Device() : nullptr;
-  if (!d) return false;
-  device = d;
+  device = node ? node->Device() : nullptr;
   channelIndex = number - 1;
   return true;
 }
 
 void CPlaybackPageBase::OnFind() {
-  CPlaybackPageController::SearchRequest request;
-  if (!ChooseChannel(request.device, request.channelIndex)) return;
   // Everything the search reads is taken here, on the page's thread.
   const QDate day = m_calendar->selectedDate();
-  request.year = day.year();
-  request.month = day.month();
-  request.day = day.day();
-  request.kind = m_typeCombo->currentData().toInt();
-  Controller().Find(request);
+  CPlaybackPageController::SearchDay search;
+  search.year = day.year();
+  search.month = day.month();
+  search.day = day.day();
+  search.kind = m_typeCombo->currentData().toInt();
+  Controller().Find(search);
 }
 
 void CPlaybackPageBase::AddTypeRow(int textId, int data) {
   m_typeCombo->addItem(Text(static_cast<uint32_t>(textId)), data);
 }
 
-void CPlaybackPageBase::SetVolumeRange(int maximum) {
-  m_volume->setRange(0, maximum);
-  m_volume->setSingleStep(std::max(1, maximum / 100));
-  m_volume->setPageStep(std::max(1, maximum / 10));
-}
+void CPlaybackPageBase::SetVolumeRange(int maximum) { CTrackbarSteps::SetRange(m_volume, 0, maximum); }
 
 // ---- what the controller shows
 
@@ -312,7 +296,10 @@ plat::WindowHandle CPlaybackPageBase::PlayWindow() {
   return w ? w->GetSafeHwnd() : 0;
 }
 
-void CPlaybackPageBase::ClearCells() { m_timeBar->ClearCells(); }
+void CPlaybackPageBase::ClearCells() {
+  m_timeBar->ClearCells();
+  m_timeBar->repaint();
+}
 
 void CPlaybackPageBase::AddCell(const ScheduleCell& cell) { m_timeBar->AddCell(cell); }
 
@@ -325,10 +312,7 @@ void CPlaybackPageBase::SetPlayButton(int state) {
 
 void CPlaybackPageBase::SetSoundButton(int state) { m_btnSound->SetState(state); }
 
-void CPlaybackPageBase::SetPosition(int value) {
-  // The thumb the user holds stays where the user puts it.
-  if (!m_position->isSliderDown()) m_position->setValue(value);
-}
+void CPlaybackPageBase::SetPosition(int value) { m_position->setValue(value); }
 
 void CPlaybackPageBase::SetVolume(int value) { m_volume->setValue(value); }
 

@@ -2,7 +2,7 @@
 // The widgets both playback pages share: the device tree, the play screen with one window, the
 // calendar, the kind combo, the time bar, the control strip and its layout. The page shows
 // what its controller (PlaybackPageController.h) tells it and routes its buttons, sliders
-// (drag, click on the track, wheel and keys alike) and time bar to it; the channel chosen in
+// (which move as trackbars do: PlaybackTrackbar.h) and time bar to it; the channel chosen in
 // the tree is read from the item's data.
 #include <QTreeWidget>
 #include <map>
@@ -57,6 +57,7 @@ class CPlaybackPageBase : public CPageDialog, public IPlaybackPageUi {
   // What the controller shows.
   plat::WindowHandle PageWindow() override { return GetSafeHwnd(); }
   plat::WindowHandle PlayWindow() override;
+  bool SelectedChannel(CDevice*& device, int& channelIndex) override;
   void ClearCells() override;
   void AddCell(const ScheduleCell& cell) override;
   std::u16string CellName(int index) override;
@@ -74,12 +75,9 @@ class CPlaybackPageBase : public CPageDialog, public IPlaybackPageUi {
   void resizeEvent(QResizeEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
 
-  // The channel selected in the tree: a channel item under a device (its number is the item's
-  // data). Notice IDS_SELECT_CHANNEL otherwise.
-  bool ChooseChannel(CDevice*& device, int& channelIndex);
   void AddTypeRow(int textId, int data);
   virtual void OnDownload() {}
-  // The volume slider's range (its steps follow: a wheel notch moves it a few percent).
+  // The volume slider's range (its page a fifth of it).
   void SetVolumeRange(int maximum);
 
   QTreeWidget m_deviceTree;

@@ -60,27 +60,41 @@ CDevice* CPlaybackPageController::OriginDevice(const SearchOrigin& origin) {
 
 // ---- search
 
-void CPlaybackPageController::Find(const SearchRequest& request) {
+bool CPlaybackPageController::SelectedChannelNode(CDevice*& device, int& channelIndex) {
+  if (ui_.SelectedChannel(device, channelIndex)) return true;
+  Notice(IDS_SELECT_CHANNEL);
+  return false;
+}
+
+void CPlaybackPageController::Search(const SearchRequest& request) {
   if (!request.device) return;
   if (search_) {
     Notice(IDS_SEARCHING);
     return;
   }
-  ui_.ClearCells();
-  resultsOrigin_ = SearchOrigin{request.device->GetGuid(), request.channelIndex, request.device->GetDevType()};
-  OnSearchStarted();
+  searchOrigin_ = SearchOrigin{request.device->GetGuid(), request.channelIndex, request.device->GetDevType()};
+  resultsBegun_ = false;
   auto search = std::make_shared<CPlaybackSearch>(ui_.PageWindow());
   search_ = search;
   if (!StartSearch(search, request)) {
     search_.reset();
     searchDevice_.clear();
+    BeginResults();
     Notice(IDS_SEARCH_START_FAILED);
-    return;
   }
+}
+
+void CPlaybackPageController::BeginResults() {
+  if (resultsBegun_) return;
+  resultsBegun_ = true;
+  ui_.ClearCells();
+  resultsOrigin_ = searchOrigin_;
+  OnSearchStarted();
 }
 
 void CPlaybackPageController::TakeFound() {
   if (!search_) return;
+  if (search_->Begun()) BeginResults();
   for (const FoundFile& f : search_->Take()) {
     OnFileFound(f);
     ui_.AddCell(CellOf(f));
@@ -90,6 +104,9 @@ void CPlaybackPageController::TakeFound() {
 void CPlaybackPageController::EndSearch(const std::shared_ptr<CPlaybackSearch>& search, uint32_t notice) {
   if (search != search_) return;  // cut short before: its end says nothing
   TakeFound();
+  // A search that never got past the login leaves the bar to the search before it; one that
+  // could not be asked of the device at all is a search that failed to start.
+  if (notice == IDS_SEARCH_START_FAILED) BeginResults();
   search_.reset();
   searchDevice_.clear();
   if (notice) Notice(notice);
@@ -102,8 +119,7 @@ void CPlaybackPageController::OnDeviceReleased(const std::u16string& deviceGuid)
     search_->Cancel();
     search_.reset();
     searchDevice_.clear();
-    }
-  if (HasSlot() && playingOrigin_.deviceGuid == deviceGuid) Stop();
+  }
 }
 
 // ---- the play slot
@@ -152,15 +168,6 @@ void CPlaybackPageController::ClearSlot() {
   sound_ = 0;
   abilities_ = IdleAbilities();
   ui_.ShowAbilities(abilities_);
-}
-
-void CPlaybackPageController::Stop() {
-  if (HasSlot()) {
-    ReleaseSlot();
-    ClearSlot();
-  }
-  ui_.SetPlayButton(0);
-  ui_.SetPosition(0);
 }
 
 void CPlaybackPageController::Snapshot() {

@@ -49,21 +49,20 @@ class CPlaybackPageController {
   CPlaybackPageController(const CPlaybackPageController&) = delete;
   CPlaybackPageController& operator=(const CPlaybackPageController&) = delete;
 
-  // A search of channel `channelIndex` (0-based) of `device` (chosen in the page's tree) on the
-  // given day, for the files of `kind` (the kind combo's item data).
-  struct SearchRequest {
-    CDevice* device = nullptr;
-    int channelIndex = -1;
+  // Find: the files of `kind` (the kind combo's item data) on the day, of the channel chosen
+  // in the page's tree.
+  struct SearchDay {
     int year = 0, month = 0, day = 0;
     int kind = 0;
   };
-  void Find(const SearchRequest& request);
+  virtual void Find(const SearchDay& day) = 0;
   // WM_PLAYBACK_FOUND: the files found so far go onto the time bar.
   void TakeFound();
   virtual void CellClicked(int index) = 0;
 
   virtual void Play() = 0;
-  void Stop();
+  // The Stop button: the slot stops, the Play button shows play, the position goes to 0.
+  virtual void Stop() = 0;
   virtual void Slow() = 0;
   virtual void Fast() = 0;
   virtual void FrameBack() = 0;
@@ -80,24 +79,36 @@ class CPlaybackPageController {
   // A file is being opened: the slot is taken, the player not yet playing.
   bool IsOpening() const { return opening_; }
   const PlayAbilities& Abilities() const { return abilities_; }
-  // Before the device is released: the search that uses it ends, what plays from it stops.
+  // Before the device is released (its login goes with it): the search that uses it ends;
+  // each page says what becomes of what it plays.
   virtual void OnDeviceReleased(const std::u16string& deviceGuid);
 
  protected:
+  // A search of channel `channelIndex` (0-based) of `device` on the day.
+  struct SearchRequest {
+    CDevice* device = nullptr;
+    int channelIndex = -1;
+    SearchDay day;
+  };
+  // The channel node selected in the page's tree; notice IDS_SELECT_CHANNEL when none is.
+  bool SelectedChannelNode(CDevice*& device, int& channelIndex);
+  // One search at a time: a second while one runs is told so.
+  void Search(const SearchRequest& request);
   // Starts the search's work on its worker; false when it could not be started.
   virtual bool StartSearch(const std::shared_ptr<CPlaybackSearch>& search, const SearchRequest& request) = 0;
+  // The time bar is cleared for the running search's files (once the device took its login,
+  // on the remote page): from now on it shows that search's.
+  void BeginResults();
   virtual void OnSearchStarted() {}
   virtual void OnFileFound(const FoundFile&) {}
   // The search's work ended with `notice` (0: none).
   void EndSearch(const std::shared_ptr<CPlaybackSearch>& search, uint32_t notice);
   // The GUID of the device the running search uses (empty: none).
   std::u16string searchDevice_;
-  SearchOrigin resultsOrigin_;  // of the last search started
+  SearchOrigin resultsOrigin_;  // of the search whose files the time bar shows
 
   // The page's one play slot, kept by the subclass in a QueueSlot of its player's type.
   virtual bool HasSlot() const = 0;
-  // Queues the stop and deletion of what plays and forgets it.
-  virtual void ReleaseSlot() = 0;
   virtual void QueueSound(bool on) = 0;
   virtual void QueueVolume(int value) = 0;
   virtual void QueueSeek(int value) = 0;
@@ -167,6 +178,8 @@ class CPlaybackPageController {
 
  private:
   std::shared_ptr<CPlaybackSearch> search_;
+  SearchOrigin searchOrigin_;  // of the running search
+  bool resultsBegun_ = false;  // the time bar shows the running search's files
   bool opening_ = false;
   bool pollInFlight_ = false;
   uint64_t slotSerial_ = 0;  // a new one per file opened

@@ -1,5 +1,10 @@
 #include "view/PlaybackPageSearch.h"
 
+void CPlaybackSearch::Begin() {
+  begun_ = true;
+  plat::postMessage(page_, WM_PLAYBACK_FOUND);
+}
+
 bool CPlaybackSearch::Found(FoundFile file) {
   if (cancel_) return false;
   {

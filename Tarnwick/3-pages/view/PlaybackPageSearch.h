@@ -19,6 +19,10 @@ class CPlaybackSearch {
  public:
   explicit CPlaybackSearch(plat::WindowHandle page) : page_(page) {}
 
+  // Worker: the search got past the device's login; from now on the time bar shows this
+  // search's files (the page clears it when it takes the next batch).
+  void Begin();
+  bool Begun() const { return begun_; }
   // Worker: queue a file for the time bar. False once the search is cancelled.
   bool Found(FoundFile file);
   bool Cancelled() const { return cancel_; }
@@ -33,6 +37,7 @@ class CPlaybackSearch {
  private:
   const plat::WindowHandle page_;
   std::atomic<bool> cancel_{false};
+  std::atomic<bool> begun_{false};
   std::mutex abortMutex_;
   std::function<void()> abort_;
   std::mutex foundMutex_;

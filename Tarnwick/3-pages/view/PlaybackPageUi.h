@@ -8,6 +8,8 @@
 #include "plat/window.h"
 #include "view/ScheduleCtrl.h"
 
+class CDevice;
+
 // One file a search found: the name a cell carries and its span.
 struct FoundFile {
   std::u16string name;
@@ -15,7 +17,7 @@ struct FoundFile {
   TIME end{};
 };
 
-// The cell of a found file; an end on a later day than the start ends the cell at 24:00:00.
+// The cell of a found file: its times of day, whatever their dates.
 ScheduleCell CellOf(const FoundFile& file);
 
 // The device and channel a search ran for; playing and downloading use these, never what the
@@ -43,7 +45,12 @@ class IPlaybackPageUi {
   // The play window of the page's one slot (0 when none).
   virtual plat::WindowHandle PlayWindow() = 0;
 
-  // The time bar.
+  // The channel node selected in the page's tree: false when none is (nothing, a region or a
+  // device selected); `device` is the device of its parent node (null when it has none),
+  // `channelIndex` 0-based.
+  virtual bool SelectedChannel(CDevice*& device, int& channelIndex) = 0;
+
+  // The time bar. Clearing it redraws it at once: what it showed of an earlier search goes.
   virtual void ClearCells() = 0;
   virtual void AddCell(const ScheduleCell& cell) = 0;
   virtual std::u16string CellName(int index) = 0;
