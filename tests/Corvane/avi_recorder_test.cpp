@@ -118,6 +118,30 @@ TEST_F(RecorderTest, TheFirstFrameClosesTheEmptyFileAndStopAnnouncesTheNext) {
   EXPECT_EQ(demux(name()).videoPackets, 1);
 }
 
+TEST_F(RecorderTest, AudioThatIsCountedButNotWrittenLeavesTheFirstFileToBeReplaced) {
+  // Sound on: the camera's raw PCM (type 7) comes before the first frame. It is counted, so
+  // the announced empty file says so, but nothing of it is in the file, which the file of
+  // the same second replaces.
+  ASSERT_EQ(rec.StartRecord(base()), 1);
+  EXPECT_EQ(audio(7, 1024), 1);
+  EXPECT_EQ(audio(7, 1024), 1);
+  EXPECT_EQ(video(2, 704, 576, true), 1);
+  ASSERT_EQ(closed.size(), 1u);
+  EXPECT_EQ(closed[0].bytes, 2048u);
+  EXPECT_EQ(closed[0].name, name());
+  EXPECT_EQ(rec.FileName(), name());
+  EXPECT_EQ(audio(7, 1024), 1);
+  EXPECT_EQ(video(2, 704, 576, false), 1);
+  ASSERT_EQ(rec.StopRecord(), 1);
+  ASSERT_EQ(closed.size(), 2u);
+  EXPECT_EQ(closed[1].name, name());
+  EXPECT_EQ(closed[1].bytes, 600u + 1024 + 600);
+  EXPECT_FALSE(std::filesystem::exists(name("_2")));
+  auto d = demux(name());
+  ASSERT_TRUE(d.opened);
+  EXPECT_EQ(d.videoPackets, 2);
+}
+
 TEST_F(RecorderTest, DriveLettersInTheBaseNameMapToFolders) {
   std::filesystem::create_directories(dir.file("d/rec"));
   setenv("TARNWICK_DRIVES", (dir.file("c") + ":" + dir.file("d")).c_str(), 1);

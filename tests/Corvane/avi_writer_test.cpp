@@ -131,7 +131,9 @@ TEST(AviWriter, FileSizeLimitRefusesTheChunkButKeepsTheFile) {
   TempDir dir;
   auto path = dir.file("limit.avi");
   corvane::AviWriterOptions opts;
-  opts.maxFileBytes = 2048 + 3 * (8 + 1000) + 4 * 16 + 32;
+  // The third chunk ends exactly at the limit: position, the two index entries written so
+  // far, its data and 32 bytes.
+  opts.maxFileBytes = 2048 + 2 * (8 + 1000) + 2 * 16 + 1000 + 32;
   auto w = AviWriter::Open(path, opts);
   auto f = frame(1000, 0);
   int written = 0;
@@ -227,7 +229,9 @@ TEST(AviWriter, OpenFailsCleanly) {
   opts.exclusive = false;
   EXPECT_EQ(AviWriter::Open(dir.file("y.avi"), opts, &err), nullptr);
   EXPECT_EQ(err, ENOSPC);
-  EXPECT_FALSE(std::filesystem::exists(dir.file("y.avi")));
+  // The file made before the disk refused its header stays as it is.
+  EXPECT_TRUE(std::filesystem::exists(dir.file("y.avi")));
+  EXPECT_EQ(std::filesystem::file_size(dir.file("y.avi")), 0u);
 }
 
 }  // namespace

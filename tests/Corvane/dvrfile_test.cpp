@@ -77,6 +77,13 @@ class DvrFiles : public MediaTest {
     std::memcpy(r.bytes + 8, name.data(), name.size());
     return r;
   }
+  // A playback into the window, asking for a file when one is named.
+  std::shared_ptr<corvane::DvrPlayback> play(const HeadlessWindow& w, IPC_HANDLE* handle,
+                                              const std::string& name = {}) {
+    IpcPlaybackRequest req = playFor(name);
+    *handle = IPC_DvrPlayBackOpen(openSession(), w.handle, name.empty() ? nullptr : &req);
+    return corvane::playbacks().find(reinterpret_cast<intptr_t>(*handle));
+  }
   std::vector<camemu::StoredFile> stored;
 };
 
@@ -143,6 +150,17 @@ TEST_F(DvrFiles, DownloadBytesEqualTheCamerasFile) {
   DownloadLog missing;
   EXPECT_EQ(IPC_DvrDonloadFil(task, requestFor("nope"), DownloadLog::cb, &missing), 0);
   EXPECT_TRUE(missing.kinds.empty());
+  // The download reads on behind the end mark too: a piece that comes after it is handed
+  // on like any other.
+  media.injectFileFault(FileFault::RecordAfterEnd);
+  DownloadLog behind;
+  EXPECT_EQ(IPC_DvrDonloadFil(task, requestFor(stored[0].name), DownloadLog::cb, &behind), 0);
+  ASSERT_GE(behind.kinds.size(), 3u);
+  EXPECT_EQ(behind.kinds[behind.kinds.size() - 2], kIpcDownloadEnd);
+  EXPECT_EQ(behind.kinds.back(), kIpcDownloadData);
+  std::vector<uint8_t> twice = stored[0].bytes;
+  twice.insert(twice.end(), stored[0].bytes.begin(), stored[0].bytes.begin() + kIpcMsgPayloadSize);
+  EXPECT_EQ(behind.bytes, twice);
 }
 
 TEST_F(DvrFiles, PlaybackFramesFromManyPacketsDecodeFrameForFrame) {
@@ -164,6 +182,43 @@ TEST_F(DvrFiles, PlaybackFramesFromManyPacketsDecodeFrameForFrame) {
   EXPECT_EQ(events.count(kIpcEvPlaybackEnded), 1);
   EXPECT_EQ(IPC_DvrPlayBackClose(p), 0);
   EXPECT_EQ(IPC_DvrPlayBackEnded(p), -1);
+}
+
+TEST_F(DvrFiles, AFileThatEndsInsideItsLastFrameStillShowsThatFrame) {
+  media.injectFileFault(FileFault::LastFrameShort);
+  HeadlessWindow w;
+  IPC_HANDLE p = nullptr;
+  auto pb = play(w, &p, stored[0].name);
+  ASSERT_TRUE(pb);
+  // The end of the file breaks the last frame off before all its announced bytes came: what
+  // it gathered is shown, and the playback ends there.
+  const int frames = static_cast<int>(stored[0].frames.size());
+  ASSERT_TRUE(cam.waitUntil([&] { return IPC_DvrPlayBackEnded(p) == 1; }));
+  ASSERT_TRUE(cam.waitUntil([&] { return pb->player()->decodedFrames() >= frames; }));
+  EXPECT_EQ(pb->player()->decodedFrames(), frames);
+  EXPECT_TRUE(cam.waitUntil([&] { return w.presentedIndex() == frames - 1; }));
+  EXPECT_EQ(IPC_DvrPlayBackClose(p), 1);
+}
+
+TEST_F(DvrFiles, RequestsPostedTogetherWhileIdleGoOutOneFullIdleSleepApart) {
+  testsupport::ScopedTimeScale scale(0.1);
+  HeadlessWindow w;
+  IPC_HANDLE p = nullptr;
+  auto pb = play(w, &p);
+  ASSERT_TRUE(pb);
+  ASSERT_TRUE(cam.waitUntil([&] { return cam.connections(kIpcChanPlayback) == 1; }));
+  // No file asked for: the receive thread sleeps a second a pass. Each pass takes one message
+  // and then sleeps, and a message posted meanwhile does not end the sleep.
+  ASSERT_EQ(IPC_DvrPlayBackSpeedCtrl(p, kIpcPlayPause), 1);
+  ASSERT_EQ(IPC_DvrPlayBackSpeedCtrl(p, kIpcPlayNormal), 1);
+  ASSERT_EQ(IPC_DvrPlayBackSpeedCtrl(p, kIpcPlayFast1), 1);
+  ASSERT_TRUE(cam.waitUntil([&] { return media.playbackArguments().size() == 3; }));
+  EXPECT_EQ(media.playbackArguments(), (std::vector<uint16_t>{kIpcPlayPause, kIpcPlayNormal, kIpcPlayFast1}));
+  const auto made = pb->requestsMade();
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_EQ(made[1].idleSleepsBefore - made[0].idleSleepsBefore, 1u);
+  EXPECT_EQ(made[2].idleSleepsBefore - made[1].idleSleepsBefore, 1u);
+  EXPECT_EQ(IPC_DvrPlayBackClose(p), 1);
 }
 
 TEST_F(DvrFiles, ARequestPostedAfterTheEndOfAFileGoesOutOnlyAfterTheTwoSecondSleep) {

@@ -381,7 +381,40 @@ struct ClientSize {
   int width, height;
 };
 
-TEST(Renderer, TheOsdIsDrawnInPictureCoordinatesWhereverTheWindowShowsThem) {
+// The picture as a window of its own size shows it, shrunk as the renderer shrinks pictures:
+// each shown pixel the mean of the picture pixels under it, each weighing by how much of it
+// lies there.
+std::vector<uint32_t> shrunk(const plat::PresentedPicture& full, int sw, int sh) {
+  const int pw = full.width, ph = full.height;
+  const double fx = double(pw) / sw, fy = double(ph) / sh;
+  std::vector<uint32_t> out(size_t(sw) * sh);
+  for (int y = 0; y < sh; ++y)
+    for (int x = 0; x < sw; ++x) {
+      double sum[3] = {0, 0, 0}, weight = 0;
+      for (int yy = int(y * fy); yy < std::min(ph, int(std::ceil((y + 1) * fy))); ++yy)
+        for (int xx = int(x * fx); xx < std::min(pw, int(std::ceil((x + 1) * fx))); ++xx) {
+          const double w = (std::min((x + 1) * fx, xx + 1.0) - std::max(x * fx, double(xx))) *
+                           (std::min((y + 1) * fy, yy + 1.0) - std::max(y * fy, double(yy)));
+          if (w <= 0) continue;
+          for (int c = 0; c < 3; ++c) sum[c] += w * (full.pixels[size_t(yy) * pw + xx] >> (8 * c) & 255);
+          weight += w;
+        }
+      uint32_t px = 0;
+      for (int c = 0; c < 3; ++c) px |= uint32_t(std::lround(sum[c] / weight)) << (8 * c);
+      out[size_t(y) * sw + x] = px;
+    }
+  return out;
+}
+
+// The largest difference of one colour component between two pictures of one size.
+int largestDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  int worst = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(a[i] >> (8 * c) & 255) - int(b[i] >> (8 * c) & 255)));
+  return worst;
+}
+
+TEST(Renderer, TheOsdShrinksWithThePictureInAWindowSmallerThanIt) {
   DisplayGuard guard;
   TestWindow w;
   HookOwner owner;
@@ -389,17 +422,22 @@ TEST(Renderer, TheOsdIsDrawnInPictureCoordinatesWhereverTheWindowShowsThem) {
   const int pw = 400, ph = 300;
   DdrawRenderer r(&owner);
   FlatPicture black(pw, ph, 16);
+  auto draw = [&](ClientSize window) {
+    plat::setWindowClientSize(w.handle, window.width, window.height);
+    EXPECT_EQ(r.BindWindow(w.handle, pw, ph), 0);
+    EXPECT_EQ(r.BlitFrame(nullptr, black.y(), black.u(), black.v()), 0);
+    return w.shown();
+  };
   // The audio icon at (300, 50) and a text at (50, 270), in windows of half, of a quarter
   // and of a third by a half the picture's size, and in one twice as large (which gets the
   // picture's own size and grows it as it paints).
   r.SetOsdItem(300, 50, nullptr, 1, kOsdAudioIcon);
   r.SetOsdItem(50, 270, "TEXT", 0, kOsdStatsText);
+  const plat::PresentedPicture full = draw({pw, ph});
+  ASSERT_EQ(full.width, pw);
   for (auto [window, sw, sh] : {std::tuple{ClientSize{200, 150}, 200, 150}, std::tuple{ClientSize{100, 75}, 100, 75},
                                 std::tuple{ClientSize{133, 150}, 133, 150}, std::tuple{ClientSize{800, 600}, pw, ph}}) {
-    plat::setWindowClientSize(w.handle, window.width, window.height);
-    ASSERT_EQ(r.BindWindow(w.handle, pw, ph), 0);
-    ASSERT_EQ(r.BlitFrame(nullptr, black.y(), black.u(), black.v()), 0);
-    const plat::PresentedPicture shown = w.shown();
+    const plat::PresentedPicture shown = draw(window);
     ASSERT_EQ(shown.width, sw);
     ASSERT_EQ(shown.height, sh);
     auto sx = [&](int x) { return x * sw / pw; };
@@ -410,9 +448,12 @@ TEST(Renderer, TheOsdIsDrawnInPictureCoordinatesWhereverTheWindowShowsThem) {
     EXPECT_GT(icon, 0) << sw;
     EXPECT_GT(text, 0) << sw;
     EXPECT_EQ(icon + text, all) << sw << ": nothing drawn elsewhere";
+    // The icon and the glyphs' strokes shrink as the picture under them does: a shrunk
+    // stroke is fainter, not as bright and as wide as before.
+    EXPECT_LE(largestDifference(shown.pixels, shrunk(full, sw, sh)), 2) << sw << "x" << sh;
   }
   // The hook's grid rectangle, in percentages of the picture, lands on the same share of
-  // the window.
+  // the window, its lines shrunk with the picture.
   owner.set = true;
   owner.items = IpcOsdItems{};
   owner.items.enable[0] = 1;
@@ -421,17 +462,17 @@ TEST(Renderer, TheOsdIsDrawnInPictureCoordinatesWhereverTheWindowShowsThem) {
   owner.items.rect[0][2] = 75;
   owner.items.rect[0][3] = 60;
   owner.items.color[0] = 0x00FF00;
-  plat::setWindowClientSize(w.handle, 200, 150);
   r.PrepareOsd(pw, ph);
-  ASSERT_EQ(r.BlitFrame(nullptr, black.y(), black.u(), black.v()), 0);
+  const plat::PresentedPicture grid = draw({pw, ph});
   EXPECT_EQ(owner.lastW, pw) << "the hook is asked in picture coordinates";
-  const plat::PresentedPicture shown = w.shown();
-  auto at = [&](int x, int y) { return shown.pixels[size_t(y) * 200 + x]; };
-  for (int x = 50; x <= 150; ++x) ASSERT_EQ(at(x, 30), 0x00FF00u) << x;
-  for (int y = 30; y <= 90; ++y) ASSERT_EQ(at(50, y), 0x00FF00u) << y;
-  EXPECT_EQ(litPixels(shown, 0, 0, 200, 29), 0);
+  ASSERT_EQ(grid.pixels[size_t(60) * pw + 100], 0x00FF00u);
+  const plat::PresentedPicture shown = draw({200, 150});
+  EXPECT_LE(largestDifference(shown.pixels, shrunk(grid, 200, 150)), 2);
+  // Half the size: the outline's one row of green lies on every shown pixel of row 30.
+  for (int x = 51; x < 150; ++x) ASSERT_NE(shown.pixels[size_t(30) * 200 + x] & 0x00FF00, 0u) << x;
+  EXPECT_EQ(litPixels(shown, 0, 0, 200, 30), 0);
   EXPECT_EQ(litPixels(shown, 0, 91, 200, 150), 0);
-  EXPECT_EQ(litPixels(shown, 0, 0, 49, 150), 0);
+  EXPECT_EQ(litPixels(shown, 0, 0, 50, 150), 0);
   EXPECT_EQ(litPixels(shown, 151, 0, 200, 150), 0);
 }
 

@@ -135,6 +135,27 @@ TEST_F(LiveVideo, ServerFullStatusAndStallGiveTheirEventsThenARetry) {
   IPC_StreamClose(h);
 }
 
+TEST_F(LiveVideo, ALostConnectionIsClosedOnlyByTheNextAttempt) {
+  // With reconnecting off no attempt follows the loss: the connection the stream lost stays
+  // open until the stream closes.
+  HookLog ev;
+  IpcLoginInfo li = login(true);
+  li.noMediaReconnect = 1;
+  SessionGuard g{IPC_SessionOpen(&li)};
+  IPC_SetSessionHook(g.h, HookLog::hook, &ev);
+  media.setFrameInterval(100);
+  IPC_HANDLE h = IPC_StreamOpen(g.h, 0, 0, 0);
+  ASSERT_TRUE(ev.waitCount(kIpcEvVideoConnected, 1));
+  ASSERT_TRUE(cam.waitUntil([&] { return cam.connections(kIpcChanVideo) == 1; }));
+  media.injectVideoFault(VideoFault::BadMagic);
+  ASSERT_TRUE(ev.waitCount(kIpcEvVideoLost, 1));
+  EXPECT_FALSE(cam.waitUntil([&] { return cam.connections(kIpcChanVideo) == 0; }, 1500))
+      << "the lost connection was closed before any attempt";
+  EXPECT_EQ(cam.opens(kIpcChanVideo), 1u);
+  EXPECT_EQ(IPC_StreamClose(h), 1);
+  EXPECT_TRUE(cam.waitUntil([&] { return cam.connections(kIpcChanVideo) == 0; }));
+}
+
 // Records the stream's video state when event 3 arrives (on the receive thread).
 struct StateAtLoss {
   HookLog log;
@@ -163,35 +184,67 @@ TEST_F(LiveVideo, TruncatedFrameGivesEventThreeAndAKeepAliveNow) {
   IPC_StreamClose(h);
 }
 
-TEST(LiveVideoRefusal, RefusalGivesEventElevenThenARetrySucceeds) {
-  testsupport::ScopedTimeScale scale(kScale);
-  camemu::Config cfg;
-  cfg.otherLimit = 1;
-  camemu::Camera cam(cfg);
-  ASSERT_TRUE(cam.start());
-  camemu::Media media(cam);
-  media.setLiveFrames(framesOf(testClip(clipgen::Codec::H264)), true);
-  media.setFrameInterval(100);
-  {
-    IpcLoginInfo li = makeLogin(cam.port(), true);
-    HookLog ev;  // outlives the session
-    SessionGuard g{IPC_SessionOpen(&li)};
-    IPC_SetSessionHook(g.h, HookLog::hook, &ev);
-    IPC_HANDLE first = IPC_StreamOpen(g.h, 0, 0, 0);
-    ASSERT_TRUE(ev.waitCount(kIpcEvVideoConnected, 1));
-    IPC_HANDLE second = IPC_StreamOpen(g.h, 1, 0, 0);
-    ASSERT_TRUE(ev.waitCount(kIpcEvVideoFull, 1));
-    for (const auto& e : ev.events())
-      if (e.event == kIpcEvVideoFull) {
-        EXPECT_EQ(e.data, second);
-      }
-    // The retry waits; once the first stream leaves, the second gets in.
-    EXPECT_EQ(IPC_StreamClose(first), 1);
-    ASSERT_TRUE(ev.waitCount(kIpcEvVideoConnected, 2));
-    EXPECT_GE(cam.opens(0xFF02), 3u);
-    EXPECT_EQ(IPC_StreamClose(second), 1);
+// A camera that serves one video connection at a time, its clip looping, and a session on it.
+class LiveVideoRefusal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(cam.start());
+    media.setLiveFrames(framesOf(testClip(clipgen::Codec::H264)), true);
+    media.setFrameInterval(100);
   }
-  cam.stop();
+  IPC_HANDLE openSession() {
+    IpcLoginInfo li = makeLogin(cam.port(), true);
+    guard.h = IPC_SessionOpen(&li);
+    EXPECT_NE(guard.h, nullptr);
+    IPC_SetSessionHook(guard.h, HookLog::hook, &ev);
+    return guard.h;
+  }
+  static camemu::Config onePlace() {
+    camemu::Config c;
+    c.otherLimit = 1;
+    return c;
+  }
+
+  camemu::Camera cam{onePlace()};
+  camemu::Media media{cam};
+  HookLog ev;  // outlives the session
+  SessionGuard guard;
+};
+
+TEST_F(LiveVideoRefusal, RefusalGivesEventElevenThenARetrySucceeds) {
+  testsupport::ScopedTimeScale scale(kScale);
+  IPC_HANDLE s = openSession();
+  IPC_HANDLE first = IPC_StreamOpen(s, 0, 0, 0);
+  ASSERT_TRUE(ev.waitCount(kIpcEvVideoConnected, 1));
+  IPC_HANDLE second = IPC_StreamOpen(s, 1, 0, 0);
+  ASSERT_TRUE(ev.waitCount(kIpcEvVideoFull, 1));
+  for (const auto& e : ev.events())
+    if (e.event == kIpcEvVideoFull) {
+      EXPECT_EQ(e.data, second);
+    }
+  // The retry waits; once the first stream leaves, the second gets in.
+  EXPECT_EQ(IPC_StreamClose(first), 1);
+  ASSERT_TRUE(ev.waitCount(kIpcEvVideoConnected, 2));
+  EXPECT_GE(cam.opens(0xFF02), 3u);
+  EXPECT_EQ(IPC_StreamClose(second), 1);
+}
+
+TEST_F(LiveVideoRefusal, AStreamThatLostItsConnectionTakesItsPlaceBackAtTheCamerasLimit) {
+  testsupport::ScopedTimeScale scale(0.2);
+  IPC_HANDLE h = IPC_StreamOpen(openSession(), 0, 0, 0);
+  ASSERT_TRUE(ev.waitCount(kIpcEvVideoConnected, 1));
+  // The camera holds its next frame back far longer than the stream waits for one (as a
+  // camera stopped for a while does): the stream takes its connection as lost.
+  media.setFrameInterval(600000);
+  ASSERT_TRUE(ev.waitCount(kIpcEvVideoLost, 1));
+  media.setFrameInterval(100);
+  // Its next attempt closes that connection and opens a new one at once, while the camera's
+  // sender of the old one still sleeps: the one place is the stream's again, not refused
+  // as taken by the stream's own old connection.
+  ASSERT_TRUE(ev.waitCount(kIpcEvVideoConnected, 2));
+  EXPECT_EQ(ev.count(kIpcEvVideoFull), 0);
+  EXPECT_GE(cam.opens(kIpcChanVideo), 2u);
+  EXPECT_EQ(IPC_StreamClose(h), 1);
 }
 
 TEST_F(LiveVideo, DecodedPicturesReachTheWindow) {
@@ -357,19 +410,32 @@ TEST_F(LiveVideo, OsdHookSeesDrawnPicturesAndRecordingWritesAFile) {
   EXPECT_EQ(osd.width.load(), 352);
   ASSERT_EQ(IPC_CleanOSDHook(h), 1);
 
+  // With the camera's sound on, which comes far more often than pictures and is of a type
+  // the recording counts but does not write.
+  media.setAudioInterval(10);
+  ASSERT_EQ(IPC_StreamAudio(h, 1), 1);
+  ASSERT_TRUE(events.waitCount(kIpcEvAudioConnected, 1));
+  ASSERT_TRUE(cam.waitUntil([&] { return media.audioPacketsSent() >= 5; }));
   const std::string base = testsupport::TestFile("stream_rec");
+  // (The hook gets the sound blocks too: only pictures are counted.)
+  auto pictures = [&] {
+    size_t n = 0;
+    for (const auto& f : log.frames()) n += f.codec == 2;
+    return n;
+  };
   ASSERT_EQ(IPC_StartRecord(h, base.c_str()), 1);
-  const size_t from = log.size();
-  ASSERT_TRUE(cam.waitUntil([&] { return log.size() >= from + 30; }));
+  const size_t from = pictures();
+  ASSERT_TRUE(cam.waitUntil([&] { return pictures() >= from + 30; }));
   ASSERT_EQ(IPC_StopRecord(h), 1);
-  // The first frame closed the file the start opened, empty; the frames went into the next
-  // (under the same name within the same second).
+  // The first frame closed the file the start opened, empty; the frames went into the next,
+  // which within the same second has its name and replaces it.
   ASSERT_TRUE(events.waitCount(kIpcEvRecordClosed, 2));
   // The closed-file record is valid during the call only: the files are found by their prefix.
   std::vector<uintmax_t> sizes;
   for (const auto& f : std::filesystem::directory_iterator(testsupport::ProcessFolder().path())) {
     const std::string n = f.path().filename().string();
     if (n.rfind("stream_rec_", 0) == 0 && f.path().extension() == ".avi") {
+      EXPECT_FALSE(n.ends_with("_2.avi")) << n << ": the empty first file was kept beside it";
       sizes.push_back(std::filesystem::file_size(f.path()));
       std::filesystem::remove(f.path());
     }
@@ -438,6 +504,25 @@ TEST_F(LiveVideo, AStreamThatStopsSendingShowsItsStatusInPlaceOfTheLastPicture) 
   // Every empty pass sleeps its 5 ms: the status is never early.
   EXPECT_GE(std::chrono::steady_clock::now() - log.lastAt(), plat::scaledDuration(10000));
   EXPECT_LE(log.size(), framesOf(testClip(clipgen::Codec::H264)).size());
+  IPC_StreamClose(h);
+}
+
+TEST_F(LiveVideo, TheDecodeThreadSleepsWhenNoPictureIsFreeAndWhenNoFrameIsReady) {
+  HeadlessWindow w;
+  // Frames far faster than the pacer shows pictures: the pictures fill up, and the decode
+  // thread sleeps 1 ms a pass until the render thread gives one back.
+  media.setLiveFrames(framesOf(testClip(clipgen::Codec::H264)), true);
+  media.setFrameInterval(1);
+  FrameLog log;
+  IPC_HANDLE h = open(log, w.handle, 1);
+  auto st = corvane::findLiveStream(h);
+  ASSERT_TRUE(st);
+  ASSERT_TRUE(cam.waitUntil([&] { return st->noPictureSleeps() >= 10; })) << st->noPictureSleeps();
+  // The camera stops sending: every pass without a frame sleeps 5 ms.
+  media.setLiveFrames({});
+  const uint64_t before = st->emptyPassSleeps();
+  ASSERT_TRUE(cam.waitUntil([&] { return st->emptyPassSleeps() >= before + 40; }))
+      << st->emptyPassSleeps();
   IPC_StreamClose(h);
 }
 

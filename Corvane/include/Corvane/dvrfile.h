@@ -21,8 +21,12 @@ struct IpcDownloadRequest {
 struct IpcPlaybackRequest {
   uint8_t bytes[kIpcPlaybackRequestSize];
 };
+// The payload of a file record message, handed to the search callback as it came.
+struct IpcFileRecord {
+  uint8_t bytes[kIpcFileRecordSize];
+};
 
-// Search callback kinds: 0 a file record (532 bytes), 1 the end of the list (no record).
+// Search callback kinds: 0 a file record (an IpcFileRecord), 1 the end of the list (no record).
 constexpr int kIpcSearchRecord = 0;
 constexpr int kIpcSearchEnd = 1;
 // Download callback kinds: 2 accepted (info = the reply's payload), 3 a piece of data,

@@ -81,10 +81,36 @@ struct IpcPtzParam {
   void write(uint8_t* rec) const;
 };
 
-// PTZ command record: command byte, stop flag (1 stop, 0 start), preset or route, point,
-// and a 16-bit value (little-endian).
+// PTZ command record, built by the device access layer: command byte, stop flag (1 stop,
+// 0 start), preset or route, point, and a 16-bit value (little-endian).
 constexpr size_t kIpcPtzCommandByteOffset = 2;
 constexpr size_t kIpcPtzStopOffset = 3;
 constexpr size_t kIpcPtzArgumentOffset = 4;
 constexpr size_t kIpcPtzPointOffset = 5;
 constexpr size_t kIpcPtzValueOffset = 6;
+struct IpcPtzCommand {
+  uint8_t bytes[kIpcPtzCommandSize];
+};
+
+// Records carried through unchanged: no client reads or builds their fields.
+struct IpcMotionParam {
+  uint8_t bytes[kIpcMotionParamSize];
+};
+struct IpcMaskParam {
+  uint8_t bytes[kIpcMaskParamSize];
+};
+struct IpcAlarmParam {
+  uint8_t bytes[kIpcAlarmParamSize];
+};
+struct IpcTimeParam {
+  uint8_t bytes[kIpcTimeParamSize];
+};
+struct IpcOsdParam {
+  uint8_t bytes[kIpcOsdParamSize];
+};
+
+// Supplied by the caller of the firmware upload, which writes the file's size into its u32 at
+// kIpcFirmwareSizeOffset.
+struct IpcFirmwareHeader {
+  uint8_t bytes[kIpcFirmwareHeaderSize];
+};

@@ -62,13 +62,13 @@ extern "C" int IPC_DvrFilClose(IPC_HANDLE task) {
 extern "C" int IPC_DvrSearchFil(IPC_HANDLE task, IpcFileSearchCond condition,
                                 IpcSearchCallback callback, void* user) {
   // The results, the end mark among them, come only through the callback.
-  if (auto t = findTask(task)) t->search(condition, callback, user);
+  if (auto t = findTask(task)) t->SearchFiles(condition, callback, user);
   return 0;
 }
 
 extern "C" int IPC_DvrDonloadFil(IPC_HANDLE task, IpcDownloadRequest request,
                                  IpcDownloadCallback callback, void* user) {
-  if (auto t = findTask(task)) t->download(request, callback, user);
+  if (auto t = findTask(task)) t->DownloadFile(request, callback, user);
   return 0;
 }
 

@@ -94,7 +94,8 @@ void searchOn(int fd, const IpcFileSearchCond& condition, IpcSearchCallback call
       fd, kCmdSearch, kCmdSearchReply, condition.bytes, sizeof condition.bytes,
       [](const uint8_t*) {},
       [&](const MsgHeader& h, const uint8_t* payload) {
-        if (h.code == kCmdFileRecord) callback(kIpcSearchRecord, payload, user);
+        if (h.code == kCmdFileRecord)
+          callback(kIpcSearchRecord, reinterpret_cast<const IpcFileRecord*>(payload), user);
         else if (h.code == kCmdEnd) callback(kIpcSearchEnd, nullptr, user);
         else return false;
         return true;
@@ -122,15 +123,15 @@ void downloadOn(int fd, const IpcDownloadRequest& request, IpcDownloadCallback c
       wake);
 }
 
-void DvrFileTask::search(const IpcFileSearchCond& condition, IpcSearchCallback callback,
-                         void* user) {
+void DvrFileTask::SearchFiles(const IpcFileSearchCond& condition, IpcSearchCallback callback,
+                              void* user) {
   if (!callback) return;
   onChannel(*this, kIpcChanSearch,
             [&](int fd) { searchOn(fd, condition, callback, user, &wake); });
 }
 
-void DvrFileTask::download(const IpcDownloadRequest& request, IpcDownloadCallback callback,
-                           void* user) {
+void DvrFileTask::DownloadFile(const IpcDownloadRequest& request, IpcDownloadCallback callback,
+                               void* user) {
   if (!callback) return;
   onChannel(*this, kIpcChanDownload,
             [&](int fd) { downloadOn(fd, request, callback, user, &wake); });

@@ -20,8 +20,8 @@ struct DvrFileTask {
   std::atomic<bool> busy{false};
 
   // The results come through the callback only.
-  void search(const IpcFileSearchCond& condition, IpcSearchCallback callback, void* user);
-  void download(const IpcDownloadRequest& request, IpcDownloadCallback callback, void* user);
+  void SearchFiles(const IpcFileSearchCond& condition, IpcSearchCallback callback, void* user);
+  void DownloadFile(const IpcDownloadRequest& request, IpcDownloadCallback callback, void* user);
   void interrupt();
 };
 

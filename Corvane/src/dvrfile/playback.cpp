@@ -28,6 +28,7 @@ constexpr int kIdleSleepMs = 1000;
 constexpr int kEndSleepMs = 2000;
 constexpr int kNoBufferSleepMs = 10;
 constexpr int kMaxEmptyPackets = 16;
+constexpr size_t kRequestsKept = 64;
 }  // namespace
 
 HandleRegistry<DvrPlayback>& playbacks() {
@@ -139,9 +140,19 @@ void DvrPlayback::setAudio(bool on) {
 
 bool DvrPlayback::sendRequest(uint16_t argument) {
   plat::putLe16(request_ + 4, argument);
+  {
+    std::lock_guard<std::mutex> lk(requestMutex_);
+    requestsMade_.push_back({argument, idleSleeps_.load()});
+    if (requestsMade_.size() > kRequestsKept) requestsMade_.pop_front();
+  }
   return fd_ >= 0 &&
          SendAll(fd_, request_, sizeof request_, plat::Deadline::after(kSendWaitMs), &stopWake_) ==
              sizeof request_;
+}
+
+std::vector<DvrPlayback::RequestMade> DvrPlayback::requestsMade() const {
+  std::lock_guard<std::mutex> lk(requestMutex_);
+  return {requestsMade_.begin(), requestsMade_.end()};
 }
 
 bool DvrPlayback::pause(int productMs) {
@@ -263,8 +274,12 @@ void DvrPlayback::receiveBody() {
   // Ends on the quit message; every wait is bounded and ended by the stopper.
   for (;;) {
     plat::Message m;
+    // At most one message a pass, and the rest of the pass follows it. The wake stands for a
+    // message that may still wait in the queue: cleared before each look, set again when the
+    // look found one, as another may wait behind it.
     kick_.clear();
     if (plat::peekMessage(m)) {
+      kick_.signal();
       if (quitSeen(m)) break;
       if (m.message == kMsgOpenFile) {
         const bool sent = sendRequest(kIpcPlayOpen);
@@ -275,14 +290,13 @@ void DvrPlayback::receiveBody() {
         if (!sendRequest(static_cast<uint16_t>(m.wParam)))
           RaiseSessionEvent(*session_, kIpcEvPlaybackNotSent, nullptr, 0);
       }
-      continue;  // one message per pass; look again before waiting
     }
     if (stopWake_.signalled()) {
       pause(kNoBufferSleepMs);
       continue;
     }
     if (!streaming) {
-      pause(kIdleSleepMs);
+      if (pause(kIdleSleepMs)) idleSleeps_.fetch_add(1);
       continue;
     }
     if (!frame) frame = frames_.takeFree();
@@ -290,9 +304,11 @@ void DvrPlayback::receiveBody() {
       pause(kNoBufferSleepMs);
       continue;
     }
-    // Wait for the next packet, but take a speed code or a new request as soon as one is
-    // posted: a paused camera sends nothing until it hears the resume.
-    const plat::WaitResult w = plat::waitReadable(fd_, kPacketWaitMs, &kick_);
+    // The next packet: one already there is read at once. Otherwise a message waiting ends
+    // the wait, so a speed code or a new request is not held up for its 20 seconds: a paused
+    // camera sends nothing until it hears the resume.
+    plat::WaitResult w = plat::waitReadable(fd_, 0);
+    if (w == plat::WaitResult::Timeout) w = plat::waitReadable(fd_, kPacketWaitMs, &kick_);
     if (w == plat::WaitResult::Woken) continue;
     const PlaybackRead r =
         w == plat::WaitResult::Ready

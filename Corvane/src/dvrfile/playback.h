@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "Corvane/dvrfile.h"
 #include "plat/msgthread.h"
@@ -43,6 +44,14 @@ class DvrPlayback {
   // or stayed silent, a request that could not be sent) and no open request waits.
   bool ended() const { return ended_.load(); }
 
+  // The last requests the receive thread made (sent or not), with the idle sleeps it had
+  // slept to their end before each: requests that wait in the queue go out one an idle pass.
+  struct RequestMade {
+    uint16_t argument;
+    uint64_t idleSleepsBefore;
+  };
+  std::vector<RequestMade> requestsMade() const;
+
   VideoPlayer* player() { return player_.get(); }
   CamSession* session() { return session_.get(); }
   // Audio blocks the sound device took.
@@ -73,8 +82,10 @@ class DvrPlayback {
   plat::WakeFd stopWake_;  // ends every wait at stop
   plat::WakeFd kick_;      // a message was posted: ends the wait for the next packet
 
-  std::mutex requestMutex_;
+  mutable std::mutex requestMutex_;
   std::deque<IpcPlaybackRequest> pending_;
+  std::deque<RequestMade> requestsMade_;
+  std::atomic<uint64_t> idleSleeps_{0};  // the receive thread's, slept to their end
   std::atomic<bool> ended_{false};  // written under requestMutex_
   uint8_t request_[kIpcMsgSize] = {};  // the kept 0x5001 message
 

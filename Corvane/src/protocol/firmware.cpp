@@ -16,7 +16,7 @@ struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
 
-int upload(corvane::CamSession& s, uint8_t* header, const char* path,
+int upload(corvane::CamSession& s, IpcFirmwareHeader* header, const char* path,
            IpcProgressCallback progress, void* user) {
   using namespace corvane;
   std::unique_ptr<FILE, FileCloser> file(std::fopen(path, "rb"));
@@ -29,11 +29,11 @@ int upload(corvane::CamSession& s, uint8_t* header, const char* path,
   if (end < 0 || end > 0xFFFFFFFFL) return 0;
   std::rewind(file.get());
   const uint64_t size = static_cast<uint64_t>(end);
-  plat::putLe32(header + kIpcFirmwareSizeOffset, static_cast<uint32_t>(size));
+  plat::putLe32(header->bytes + kIpcFirmwareSizeOffset, static_cast<uint32_t>(size));
 
   MsgHeader h;
   h.code = kIpcCmdFirmware;
-  const Message req = buildMessage(h, header, kIpcFirmwareHeaderSize);
+  const Message req = buildMessage(h, header->bytes, sizeof header->bytes);
   // Each message and each piece goes out within the reply time; the confirmation comes within
   // it counted from the last piece.
   const int waitMs = kReplyTimeoutSec * 1000;
@@ -69,7 +69,7 @@ extern "C" int IPC_FirewareUpdate(IPC_HANDLE session, void* header, const char* 
                                   IpcProgressCallback progress, void* user) {
   auto s = corvane::findSession(session);
   if (!s || !header || !path) return 0;
-  const int r = upload(*s, static_cast<uint8_t*>(header), path, progress, user);
+  const int r = upload(*s, static_cast<IpcFirmwareHeader*>(header), path, progress, user);
   if (!r) PLAT_LOGI("corvane", "firmware upload of %s failed", path);
   return r;
 }

@@ -250,7 +250,10 @@ int AviRecorder::WriteRecordFrame(const void* data, uint32_t length, int type, i
           r->switched_.notify_all();
         }
       } switchDone{this};
-      const std::string closedName = bytes_ == 0 ? fileName_ : std::string();
+      // Audio of a type that is counted but not written leaves the file as empty as none:
+      // only a chunk in it spares its name.
+      const bool nothingWritten = writer_->position() == kAviHeaderSize;
+      const std::string closedName = nothingWritten ? fileName_ : std::string();
       CloseRecordFile(lock);
       codec_ = static_cast<int16_t>(type);
       width_ = static_cast<uint16_t>(width);

@@ -70,7 +70,6 @@ std::unique_ptr<AviWriter> AviWriter::Open(const std::string& path, AviWriterOpt
     if (error) *error = errno ? errno : EIO;
     ::close(fd);
     w->fd_ = -1;
-    ::unlink(path.c_str());
     return nullptr;
   }
   return w;
@@ -129,7 +128,7 @@ int AviWriter::WriteAudio(const void* data, uint32_t length) {
 int AviWriter::writeChunk(const char tag[4], const void* data, uint32_t length,
                           uint32_t indexFlags) {
   if (fd_ < 0 || (!data && length)) return -1;
-  uint64_t needed = position_ + uint64_t{kAviIndexEntrySize} * (index_.size() + 1) + length + 32;
+  uint64_t needed = position_ + uint64_t{kAviIndexEntrySize} * index_.size() + length + 32;
   if (needed > options_.maxFileBytes) return -1;
   if (index_.size() == index_.capacity()) {
     try {

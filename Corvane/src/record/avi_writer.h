@@ -30,8 +30,8 @@ struct AviWriterOptions {
 
 class AviWriter {
  public:
-  // Null when the file cannot be made or its first header not written; *error then holds
-  // errno.
+  // Null when the file cannot be made or its first header not written (the file made is
+  // then left as it is); *error then holds errno.
   static std::unique_ptr<AviWriter> Open(const std::string& path, AviWriterOptions options = {},
                                          int* error = nullptr);
   ~AviWriter();  // a writer not closed by Close leaves an unfinished file

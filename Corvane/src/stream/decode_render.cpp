@@ -35,8 +35,15 @@ void LiveStream::decodeBody() {
   uint64_t lastTime = 0;
   FrameStats stats;
   plat::Message m;
-  // A sleep that the stop's quit message ends at once; false when it came.
-  auto sleep = [&m](int ms) { return !(plat::getMessage(m, ms) && m.message == kMsgQuit); };
+  // A sleep that the stop's quit message ends at once; false when it came. Each one slept to
+  // its end is counted.
+  auto sleep = [&m](int ms, std::atomic<uint64_t>& slept) {
+    if (!plat::getMessage(m, ms)) {
+      slept.fetch_add(1, std::memory_order_relaxed);
+      return true;
+    }
+    return m.message != kMsgQuit;
+  };
   // Ends on the quit message.
   while (!quitPosted()) {
     if (!frame) {
@@ -47,7 +54,7 @@ void LiveStream::decodeBody() {
           if (!stopping_.load()) player_->DrawStatusText(videoState_.load(), audioState_.load());
           emptyPasses = 0;
         }
-        if (!sleep(kEmptyPassSleepMs)) break;
+        if (!sleep(kEmptyPassSleepMs, emptyPassSleeps_)) break;
         continue;
       }
       emptyPasses = 0;
@@ -55,7 +62,7 @@ void LiveStream::decodeBody() {
     }
     if (!picture) picture = pictures_->takeFree();
     if (!picture) {
-      if (!sleep(kNoPictureSleepMs)) break;
+      if (!sleep(kNoPictureSleepMs, noPictureSleeps_)) break;
       continue;
     }
     const MediaBuffer mh = MediaBuffer::read(frame);

@@ -90,6 +90,10 @@ class LiveStream : public DisplayStream, public OsdHookOwner {
   uint32_t presentationClock() const { return clockMs_.load(); }
   // Frames that arrived larger than the stream keeps, read and dropped whole.
   int droppedFrames() const { return droppedFrames_.load(); }
+  // The decode thread's sleeps slept to their end: with no frame ready (5 ms each) and with
+  // no picture free (1 ms each).
+  uint64_t emptyPassSleeps() const { return emptyPassSleeps_.load(); }
+  uint64_t noPictureSleeps() const { return noPictureSleeps_.load(); }
   // Bytes of the stream's buffers in memory now (their pages written so far).
   size_t committedBytes() const;
   const FramePool& framePool() const { return frames_; }
@@ -166,6 +170,8 @@ class LiveStream : public DisplayStream, public OsdHookOwner {
   std::atomic<uint32_t> clockMs_{0};
   std::atomic<int> osdOn_{0};
   std::atomic<int> droppedFrames_{0};
+  std::atomic<uint64_t> emptyPassSleeps_{0};
+  std::atomic<uint64_t> noPictureSleeps_{0};
   std::atomic<bool> talking_{false};
   std::atomic<bool> stopping_{false};
 };

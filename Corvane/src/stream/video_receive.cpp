@@ -1,6 +1,7 @@
 // The video receive thread: opens the video channel, reads header and frame, hands each frame
 // to the recorder and the stream hook and, when displaying, to the decode thread. Any header
-// that fails its checks ends the connection (it is never parsed on as frame data); a frame
+// that fails its checks ends the streaming (nothing behind it is parsed as frame data); the
+// connection itself is closed by the next attempt, right before it opens a new one. A frame
 // announced larger than a buffer is read and dropped whole, so the stream stays in step and
 // nobody gets part of a frame.
 #include <algorithm>
@@ -66,7 +67,6 @@ void LiveStream::videoReceiveBody() {
   auto lose = [&](int state, int event) {
     videoState_.store(state);
     raise(event);
-    videoConn_.close();
     streaming = false;
     idlePasses = 0;
     refusedPasses = state == kMediaRefused ? kRefusedIdlePasses : 0;

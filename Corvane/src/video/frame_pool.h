@@ -19,7 +19,7 @@ inline constexpr size_t kMediaHeaderSize = 40;
 inline constexpr size_t kFrameDataMax = 358400;
 inline constexpr size_t kFrameBufferSize = kMediaHeaderSize + kFrameDataMax;  // 358,440
 // A live stream's frame buffers take frames up to 4 MiB of data (key frames of cameras at
-// high bit rates); a frame beyond that is cut.
+// high bit rates); a frame beyond that is read and dropped whole, never kept in part.
 inline constexpr size_t kFrameDataLimit = 4u * 1024 * 1024;
 inline constexpr size_t kFrameBufferLimit = kMediaHeaderSize + kFrameDataLimit;
 inline constexpr size_t kAudioDataMax = 1024;

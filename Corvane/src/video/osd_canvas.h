@@ -1,8 +1,10 @@
 #pragma once
 // Drawing onto a locked surface in its own pixel format, clipped to the picture: the OSD's
-// icons, text and the hook's grid rectangles. Everything is drawn in picture coordinates;
-// a surface that holds the picture scaled to its window gets each picture pixel on the
-// pixels that show it (at least one, so thin lines stay visible when shrunk).
+// icons, text and the hook's grid rectangles. Everything is drawn in picture coordinates. A
+// surface that holds the picture shrunk to its window shows the OSD shrunk the same way: each
+// item is drawn at the picture's size and each shown pixel takes the item's share of the
+// picture pixels under it, so the OSD looks as if drawn into the picture before it shrank.
+#include <cstddef>
 #include <cstdint>
 
 #include "Corvane/osd.h"
@@ -30,18 +32,27 @@ class OsdCanvas {
   int height() const { return height_; }
 
  private:
-  uint32_t pack(uint32_t rgb) const;
-  void hline(int x0, int x1, int y, uint32_t packed);
-  void vline(int x, int y0, int y1, uint32_t packed);
-  void putPacked(int x, int y, uint32_t packed);
-  // Picture pixels [x0, x1] x [y0, y1] onto the surface pixels that show them.
-  void fill(int x0, int y0, int x1, int y1, uint32_t packed);
-  int shownX(int x) const;
-  int shownY(int y) const;
+  // One item's drawing, between begin (the picture area it may paint, inclusive) and end.
+  // On a shrunk surface it goes into a layer of that area at the picture's size, which end
+  // lays onto the surface.
+  void begin(int x0, int y0, int x1, int y1);
+  void end();
+  bool shrunk() const { return shownWidth_ != width_ || shownHeight_ != height_; }
+  void hline(int x0, int x1, int y, uint32_t rgb);
+  void vline(int x, int y0, int y1, uint32_t rgb);
+  // Picture pixels [x0, x1] x [y0, y1] in colour 0x00RRGGBB.
+  void fill(int x0, int y0, int x1, int y1, uint32_t rgb);
+  uint32_t readPacked(int x, int y) const;
+  void writePacked(int x, int y, uint32_t packed);
 
   plat::LockedSurface s_;
   int width_, height_, bpp_;
   int shownWidth_, shownHeight_;
+  // The item being drawn onto a shrunk surface: its area and, per picture pixel of it, the
+  // colour with kLayerSet, or 0 where it paints nothing.
+  static constexpr uint32_t kLayerSet = 0x80000000u;
+  int layerX_ = 0, layerY_ = 0, layerW_ = 0, layerH_ = 0;
+  uint32_t* layer_ = nullptr;
 };
 
 // Pixel `packed` in a surface format, from 0x00RRGGBB.

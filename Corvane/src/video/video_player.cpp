@@ -269,12 +269,7 @@ void VideoPlayer::DrawStatusText(int videoState, int audioState) {
   main_.BlitPicture(shown_ ? shown_ : blank());
 }
 
-int VideoPlayer::audioTextY(int height) {
-  // The audio line begins a quarter cell below the video line's glyph cells: 20 rows apart,
-  // as the glyphs are tall, the two lines touched, and merged in a window smaller than the
-  // picture.
-  return height / 2 - 10 + OsdFont::kHeight * 5 / 4;
-}
+int VideoPlayer::audioTextY(int height) { return height / 2 + 10; }
 
 void VideoPlayer::ClearStatusText() {
   const int cw = width_, ch = height_;

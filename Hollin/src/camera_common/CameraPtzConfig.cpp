@@ -10,13 +10,13 @@ namespace hollin {
 
 int CameraPtz::Send(int command, bool stop, int argument, int point, int value) {
   if (!session_) return 0;
-  std::memset(command_, 0, sizeof command_);
-  command_[kIpcPtzCommandByteOffset] = static_cast<uint8_t>(command & 0xFF);
-  command_[kIpcPtzStopOffset] = stop ? 1 : 0;
-  command_[kIpcPtzArgumentOffset] = static_cast<uint8_t>(argument & 0xFF);
-  command_[kIpcPtzPointOffset] = static_cast<uint8_t>(point & 0xFF);
-  plat::putLe16(command_ + kIpcPtzValueOffset, static_cast<uint16_t>(value));
-  return IPC_SetPtzCommand(AsIpc(session_), command_);
+  std::memset(command_.bytes, 0, sizeof command_.bytes);
+  command_.bytes[kIpcPtzCommandByteOffset] = static_cast<uint8_t>(command & 0xFF);
+  command_.bytes[kIpcPtzStopOffset] = stop ? 1 : 0;
+  command_.bytes[kIpcPtzArgumentOffset] = static_cast<uint8_t>(argument & 0xFF);
+  command_.bytes[kIpcPtzPointOffset] = static_cast<uint8_t>(point & 0xFF);
+  plat::putLe16(command_.bytes + kIpcPtzValueOffset, static_cast<uint16_t>(value));
+  return IPC_SetPtzCommand(AsIpc(session_), command_.bytes);
 }
 
 int CameraConfig::GetConfig(tagDevConfigRequest* request) {

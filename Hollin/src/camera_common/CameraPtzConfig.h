@@ -32,7 +32,7 @@ class CameraPtz : public IDevCtlPtz {
   DevHandle session_;
   [[maybe_unused]] int kept_;  // the channel or 1, as made; not sent
   int stored_ = 0;
-  uint8_t command_[kIpcPtzCommandSize] = {};
+  IpcPtzCommand command_ = {};
 };
 
 class CameraConfig : public IDevConfig {

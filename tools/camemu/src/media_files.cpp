@@ -102,6 +102,9 @@ void serveDownload(Camera::State& st, Connection& c, const Header&) {
     if (!send(c, kFileData, 1, piece, lengthField)) return;
   }
   if (!send(c, kEnd, 1, info)) return;
+  // A piece behind the end mark: the client reads on after the end mark.
+  if (fault == FileFault::RecordAfterEnd && !file.bytes.empty())
+    send(c, kFileData, 1, {file.bytes.begin(), file.bytes.begin() + std::min(kPayloadSize, file.bytes.size())});
   idleUntilClosed(st, c);
 }
 
@@ -139,9 +142,10 @@ struct PlaybackSession {
     return c.write(p, sizeof p);
   }
 
-  bool sendFrame(const MediaFrame& f, size_t per) {
+  bool sendFrame(const MediaFrame& f, size_t per, bool last) {
     ++stamp;
-    const auto whole = static_cast<uint32_t>(f.data.size());
+    auto whole = static_cast<uint32_t>(f.data.size());
+    if (last && fault == FileFault::LastFrameShort) whole += static_cast<uint32_t>(per);
     for (size_t off = 0; off < f.data.size(); off += per) {
       const size_t n = std::min(per, f.data.size() - off);
       if (!packet(0, whole, f.data.data() + off, n, f.codec, &f)) return false;
@@ -203,7 +207,7 @@ void servePlayback(Camera::State& st, Connection& c, const Header&) {
       if (!ps.packet(kServerFull, 0, nullptr, 0, 0, nullptr)) return;  // end of the file
       continue;
     }
-    if (!ps.sendFrame(ps.file.frames[ps.next], per)) return;
+    if (!ps.sendFrame(ps.file.frames[ps.next], per, ps.next + 1 == ps.file.frames.size())) return;
     ++ps.next;
     bool audio = false;
     {

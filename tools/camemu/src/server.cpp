@@ -64,9 +64,11 @@ void serveConnection(Camera::State& st, std::shared_ptr<Connection> c) {
     std::lock_guard<std::mutex> lk(st.mutex);
     split = st.faults.splitOpens;
     refused = st.faults.refuse.count(h.code) && st.faults.refuse[h.code];
+    // A connection its client has closed is served no more: a client that closes its old
+    // connection right before it opens the next one finds that place free.
     const int open = static_cast<int>(std::count_if(
         st.connections.begin(), st.connections.end(), [&](const auto& o) {
-          return o->channel == h.code && !o->done.load();
+          return o->channel == h.code && o->serving();
         }));
     full = open >= limitFor(st, h.code);
     if (handler && credentials && !refused && !full) c->channel = h.code;  // counted from now

@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <cerrno>
 #include <sys/socket.h>
 
 #include "plat/clock.h"
@@ -28,6 +29,15 @@ Request loggedRequest(uint16_t channel, const Bytes& m, bool open) {
 bool Connection::write(const void* data, size_t n) {
   std::lock_guard<std::mutex> lk(writeMutex);
   return sock.valid() && plat::sendAll(sock.fd(), data, n, kMessageWaitMs);
+}
+
+bool Connection::serving() const {
+  if (done.load()) return false;
+  char byte;
+  const ssize_t n = ::recv(sock.fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (n > 0) return true;
+  if (n == 0) return false;  // the peer closed it
+  return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
 }
 
 void Camera::State::logRequest(Request r) {

@@ -27,6 +27,10 @@ struct Connection {
 
   // Writes under the connection's write lock (handlers and pushes from test threads).
   bool write(const void* data, size_t n);
+  // Still served: its handler runs and the peer has not closed it. A handler that only
+  // sends would meet a peer that went only at its next write, which a paused sender makes
+  // late; the end of the connection is there to see at once.
+  bool serving() const;
 };
 
 struct Faults {

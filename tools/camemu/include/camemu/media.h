@@ -53,7 +53,10 @@ struct StoredFile {
 
 enum class VideoFault { None, BadMagic, WrongFlag, Oversize, Truncated, Stall, ServerFull };
 enum class AudioFault { None, OverLength, BadMagic, EndStatus, ZeroLength };
-enum class FileFault { None, Refuse, RecordAfterEnd, PayloadOver532, DataLengthZero };
+// RecordAfterEnd: a search sends one more record behind its end mark, a download one more
+// piece of data. LastFrameShort: the file ends inside its last frame, whose packets announce
+// more bytes than the file holds.
+enum class FileFault { None, Refuse, RecordAfterEnd, PayloadOver532, DataLengthZero, LastFrameShort };
 
 class Media {
  public:
