@@ -80,24 +80,27 @@ TEST_F(Login, TheUnlockDialogTakesEveryTryAtOnce) {
   dlg.SetMode(CLoginController::kUnlock);
   bool answered = false;
   harness::WhenModal([&](QWidget*) {
-    auto* password = dlg.findChild<QLineEdit*>(QStringLiteral("4614"));
-    auto* login = dlg.findChild<CBitmapButtonEx*>(QStringLiteral("2513"));
-    ASSERT_TRUE(password && login);
-    harness::routed::Click(password);
-    for (int failures = 0; failures < 6; ++failures) {
-      ASSERT_TRUE(password->isEnabled() && login->isEnabled()) << "after " << failures << " wrong passwords";
-      harness::routed::Type(QStringLiteral("nope"));
-      harness::routed::Key(Qt::Key_Return);
-      ASSERT_TRUE(dlg.isVisible()) << "a wrong password leaves the dialog up";
-      EXPECT_TRUE(password->text().isEmpty());
+    [&] {
+      auto* password = dlg.findChild<QLineEdit*>(QStringLiteral("4614"));
+      auto* login = dlg.findChild<CBitmapButtonEx*>(QStringLiteral("2513"));
+      ASSERT_TRUE(password && login);
       harness::routed::Click(password);
-    }
-    EXPECT_EQ(dlg.Controller().FailedAttempts(), 6);
-    harness::routed::Type(QStringLiteral("annpass"));
-    harness::routed::Key(Qt::Key_Return);
-    answered = true;
+      for (int failures = 0; failures < 6; ++failures) {
+        ASSERT_TRUE(password->isEnabled() && login->isEnabled()) << "after " << failures << " wrong passwords";
+        harness::routed::Type(QStringLiteral("nope"));
+        harness::routed::Key(Qt::Key_Return);
+        ASSERT_TRUE(dlg.isVisible()) << "a wrong password leaves the dialog up";
+        EXPECT_TRUE(password->text().isEmpty());
+        harness::routed::Click(password);
+      }
+      EXPECT_EQ(dlg.Controller().FailedAttempts(), 6);
+      harness::routed::Type(QStringLiteral("annpass"));
+      harness::routed::Key(Qt::Key_Return);
+      answered = true;
+    }();
+    // Whatever went wrong above, the dialog ends: the test fails rather than waits.
     if (dlg.isVisible()) {
-      ADD_FAILURE() << "the right password did not unlock";
+      ADD_FAILURE() << "the dialog is still open";
       dlg.reject();
     }
   });
