@@ -35,6 +35,8 @@ void LocalSettingsController::ConfigureRing(const CLocalSettings::DiskFlags& fla
   ring->ClearDisks();  // a reload must not list the same disk twice
   ring->SetDisks(flags);
   ring->SetCircular(circleVideo);
+  // A size of 0 would start a new file at every check, one below 0 files of about 4 GiB: the
+  // ring keeps the size it has.
   if (packSizeMB > 0) ring->SetPackSize(static_cast<unsigned>(packSizeMB) << 20);
 }
 
