@@ -245,7 +245,7 @@ int RunDrivenProgram(int argc, char** argv) {
   QObject::connect(&poll, &QTimer::timeout, [&] {
     CTarnwickDlg* main = CTarnwickDlg::MainWindow();
     if (!main || !main->isVisible()) return;
-    CDlgPreview& page = *main->GetPreviewDlg();
+    CDlgPreview& page = *main->GetPreviewPage();
     if (phase == kStarting && main->size() != settledSize) {
       settledSize = main->size();
       settledPolls = 0;
@@ -291,9 +291,9 @@ int RunDrivenProgram(int argc, char** argv) {
       const std::string command = input.substr(0, nl);
       CTarnwickDlg* main = CTarnwickDlg::MainWindow();
       if (command == "count" && main) {
-        say(counts(*main->GetPreviewDlg()));
+        say(counts(*main->GetPreviewPage()));
       } else if (command == "reopen" && main) {
-        reopenIdle(*main->GetPreviewDlg());
+        reopenIdle(*main->GetPreviewPage());
       } else if (command == "measure") {
         g_latencies.collect(true);
         say("measuring");

@@ -532,7 +532,7 @@ void JourneyTest::LogIn(CDlgUserLogin* dlg, const QString& password, const QStri
   ClickId(dlg, CDlgUserLogin::IDC_LOGIN);
 }
 
-CDlgPreview* JourneyTest::LivePage() { return Main()->GetPreviewDlg(); }
+CDlgPreview* JourneyTest::LivePage() { return Main()->GetPreviewPage(); }
 
 CPlayWnd* JourneyTest::LiveWindow(int window) { return LivePage()->GetPlayScreen()->GetWnd(window); }
 

@@ -27,7 +27,7 @@ class DeviceLostJourney : public FaultJourney {
     return CDeviceManager::GetInstance()->FindDevice(name.toStdU16String(), 0);
   }
   QTreeWidgetItem* DeviceNode(const QString& name) {
-    return FindItem(Main()->GetPreviewDlg()->GetDeviceTree(), name);
+    return FindItem(Main()->GetPreviewPage()->GetDeviceTree(), name);
   }
   bool WindowEmpty(int window) { return !CPreviewManager::GetInstance()->FindByWindow(window); }
 };

@@ -124,16 +124,16 @@ TEST_F(FirstStart, AdministratorAddsTheCameraAndTheRecorderByScan) {
     ASSERT_TRUE(WaitUntil([&] { return Main()->GetPlaybackDlg()->isVisible(); }));
     showsBoth(Main()->GetPlaybackDlg()->GetDeviceTree());
     ClickId(Main(), CTarnwickDlg::IDC_BtnPreview);
-    ASSERT_TRUE(WaitUntil([&] { return Main()->GetPreviewDlg()->isVisible(); }));
-    showsBoth(Main()->GetPreviewDlg()->GetDeviceTree());
-    QTreeWidget* previewGroups = Main()->GetPreviewDlg()->GetGroupTree();
+    ASSERT_TRUE(WaitUntil([&] { return Main()->GetPreviewPage()->isVisible(); }));
+    showsBoth(Main()->GetPreviewPage()->GetDeviceTree());
+    QTreeWidget* previewGroups = Main()->GetPreviewPage()->GetGroupTree();
     EXPECT_TRUE(WaitUntil([&] {
       QTreeWidgetItem* g = FindItem(previewGroups, QStringLiteral("大门轮巡"));
       return g && g->childCount() == 5 && FindItem(previewGroups, kCameraName, true) &&
              FindItem(previewGroups, kRecorderName, true);
     })) << ItemTexts(previewGroups).join(", ").toStdString();
     ClickId(Main(), CTarnwickDlg::IDC_BtnPreview);
-    CDlgPreview* preview = Main()->GetPreviewDlg();
+    CDlgPreview* preview = Main()->GetPreviewPage();
     Click(preview->GetPlayScreen()->GetWnd(0));
     DoubleClickItem(preview->GetDeviceTree(), ChannelItem(preview->GetDeviceTree(), u"仓库录像机", 2));
     EXPECT_TRUE(ShowsVideo(preview->GetPlayScreen()->GetWnd(0))) << "the recorder plays: " << Said();

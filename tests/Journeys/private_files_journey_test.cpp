@@ -77,7 +77,7 @@ TEST_F(PrivateFiles, EverythingTheProgramWritesIsItsOwnersAlone) {
       [&] {
         ChooseRecordingDisk(1);
         ClickId(Main(), CTarnwickDlg::IDC_BtnPreview);
-        CDlgPreview* preview = Main()->GetPreviewDlg();
+        CDlgPreview* preview = Main()->GetPreviewPage();
         ASSERT_TRUE(WaitUntil([&] { return preview->isVisible(); }));
         CPlayScreen* screen = preview->GetPlayScreen();
         Click(screen->GetWnd(0));

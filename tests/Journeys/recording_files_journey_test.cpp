@@ -26,7 +26,7 @@ class RecordingFiles : public FaultJourney {
   std::u16string Record(int window) {
     Click(LiveWindow(window));
     const size_t notices = Ui().notices.size();
-    ClickId(Main()->GetPreviewDlg(), CDlgPreview::ID_RECORD);
+    ClickId(Main()->GetPreviewPage(), CDlgPreview::ID_RECORD);
     return Ui().notices.size() > notices ? Ui().notices.back() : std::u16string();
   }
   static std::u16string TextOf(unsigned id) { return Text(id).toStdU16String(); }

@@ -77,7 +77,7 @@ TEST_F(Restart, ACancelledCloseKeepsTheProgramAndWhatWasChangedIsBackAtTheNextSt
 
     // Nine windows, the camera in the first.
     ClickId(Main(), CTarnwickDlg::IDC_BtnPreview);
-    CDlgPreview* preview = Main()->GetPreviewDlg();
+    CDlgPreview* preview = Main()->GetPreviewPage();
     ClickId(preview, CDlgPreview::ID_DIVIDE);
     ClickId(Find(preview, CDlgDivScreen::kTemplateId), CDlgDivScreen::kFirstButtonId + 4);
     CPlayScreen* screen = preview->GetPlayScreen();
@@ -114,7 +114,7 @@ TEST_F(Restart, ACancelledCloseKeepsTheProgramAndWhatWasChangedIsBackAtTheNextSt
 
   // The next start in the same data folder.
   RunProgram([&] {
-    CDlgPreview* preview = Main()->GetPreviewDlg();
+    CDlgPreview* preview = Main()->GetPreviewPage();
     QTreeWidget* tree = preview->GetDeviceTree();
     EXPECT_NE(ChannelItem(tree, kCameraName, 1), nullptr) << ItemTexts(tree).join(", ").toStdString();
     EXPECT_NE(ChannelItem(tree, kRecorderName, 4), nullptr) << ItemTexts(tree).join(", ").toStdString();

@@ -125,7 +125,7 @@ void Tour::Visit(bool english) {
   RunProgram(
       [&] {
         // ---- live view: the camera in window 0, two recorder channels and the NVR's first.
-        CDlgPreview* preview = Main()->GetPreviewDlg();
+        CDlgPreview* preview = Main()->GetPreviewPage();
         ASSERT_TRUE(preview->isVisible());
         QTreeWidget* tree = preview->GetDeviceTree();
         CPlayScreen* screen = preview->GetPlayScreen();

@@ -33,7 +33,7 @@ class AppTest : public TempHomeTest {
   }
   void TearDown() override {
     CTarnwickDlg::SetLoginRunner(nullptr);
-    harness::ResetServices();  // the notifier and the unlock pace too
+    harness::ResetServices();  // the notifier too
     RemoveLockHook();
     harness::Pump();
     FreeLanguageLibrary();

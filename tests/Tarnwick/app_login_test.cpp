@@ -3,24 +3,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <atomic>
 #include <filesystem>
 
 #include "app_fixture.h"
 #include "controls/BitmapButtonEx.h"
 #include "controls/PngResource.h"
 #include "harness/RoutedInput.h"
-#include "plat/clock.h"
 #include "plat/text.h"
 #include "shell/DlgUserLogin.h"
 #include "shell/LoginController.h"
 #include "shell/PasswordHash.h"
 #include "shell/Text.h"
-#include "shell/UnlockBackoff.h"
-#include "support/TimeScale.h"
-#include "support/Wait.h"
 
 namespace {
 
@@ -61,125 +55,64 @@ TEST_F(Login, StartupAllowsThreeTriesAndCountsEveryCheck) {
   EXPECT_EQ(user->GetPower(), 3);
 }
 
-TEST_F(Login, SwitchAndUnlockHaveNoLimitButUnlockingWaitsLongerAfterTheThirdFailure) {
-  CLoginController sw;
-  sw.SetMode(CLoginController::kSwitchUser);
-  EXPECT_EQ(sw.CaptionId(), 8241u);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(sw.Login(u"ann", u"bad", false), CLoginController::kWrongPassword);
-  EXPECT_EQ(sw.Login(u"ann", u"annpass", false), CLoginController::kLoggedIn) << "switching user never waits";
-
-  int64_t now = 1000000;
-  CUnlockBackoff::GetInstance()->SetClock([&] { return now; });
-  auto unlock = std::make_unique<CLoginController>();
-  unlock->SetMode(CLoginController::kUnlock);
-  EXPECT_EQ(unlock->CaptionId(), 8488u);
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(unlock->Login(u"ann", u"bad", false), CLoginController::kWrongPassword);
-    EXPECT_EQ(unlock->UnlockWaitMs(), 0);
+TEST_F(Login, SwitchAndUnlockHaveNoLimit) {
+  for (int mode : {CLoginController::kSwitchUser, CLoginController::kUnlock}) {
+    CLoginController c;
+    c.SetMode(mode);
+    EXPECT_EQ(c.CaptionId(), mode == CLoginController::kSwitchUser ? 8241u : 8488u);
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(c.Login(u"ann", i == 4 ? u"12345678901234567" : u"bad", false),
+                i == 4 ? CLoginController::kPasswordTooLong : CLoginController::kWrongPassword);
+    EXPECT_EQ(c.FailedAttempts(), 8);
+    EXPECT_EQ(c.Login(u"ann", u"annpass", false), CLoginController::kLoggedIn) << "tries stay unlimited";
   }
-  // From the third failure on, each try waits twice as long as the one before, up to 30 s.
-  const std::vector<int64_t> waits = {1000, 2000, 4000, 8000, 16000, 30000, 30000};
-  for (size_t i = 0; i < waits.size(); ++i) {
-    EXPECT_EQ(unlock->Login(u"ann", i == 3 ? u"12345678901234567" : u"bad", false),
-              i == 3 ? CLoginController::kPasswordTooLong : CLoginController::kWrongPassword);
-    ASSERT_EQ(unlock->UnlockWaitMs(), waits[i]) << "after failure " << i + 3;
-    const size_t notices = ui->notices.size();
-    const int attempts = unlock->FailedAttempts();
-    now += waits[i] - 1;
-    EXPECT_EQ(unlock->Login(u"ann", u"annpass", false), CLoginController::kWaiting)
-        << "not even the right password is looked at before its time";
-    EXPECT_EQ(ui->notices.size(), notices) << "a try refused for its time says nothing";
-    EXPECT_EQ(unlock->FailedAttempts(), attempts);
-    now += 1;
-    if (i == 2) {
-      // A cancelled unlock dialog does not start the count again: the next one goes on with it.
-      unlock = std::make_unique<CLoginController>();
-      unlock->SetMode(CLoginController::kUnlock);
-    }
-  }
-  EXPECT_EQ(unlock->Login(u"ann", u"bad", false), CLoginController::kWrongPassword);
-  now += 30000;
-  EXPECT_EQ(unlock->Login(u"ann", u"annpass", false), CLoginController::kLoggedIn) << "tries stay unlimited";
-  EXPECT_EQ(unlock->UnlockWaitMs(), 0);
-  EXPECT_EQ(CUnlockBackoff::GetInstance()->Failures(), 0) << "an unlock starts the count again";
 }
 
-// The lock's wait as a user meets it, typed into the unlock dialog with the keyboard. From
-// the third wrong password the dialog greys the password box and the login button and says
-// how many seconds the next try waits; Return meanwhile neither tries nor cancels (the focus
-// left the greyed box for the cancel button); once the wait is over the right password
-// unlocks. The wait's clock stands still until the test moves it past the wait, however
-// slowly a busy machine runs the dialog; product time runs five times faster, so the
-// dialog looks at its count down every 50 ms.
-TEST_F(Login, TheUnlockDialogSaysHowLongTheNextTryWaitsAndReturnWaitsToo) {
-  testsupport::ScopedTimeScale scale(0.2);
-  std::atomic<int64_t> now{1000000};
-  CUnlockBackoff::GetInstance()->SetClock([&] { return now.load(); });
+// The unlock as a user meets it, typed into the dialog with the keyboard: any number of wrong
+// passwords, each emptied from the box with the focus left in it, and then the right one
+// unlocks at once.
+TEST_F(Login, TheUnlockDialogTakesEveryTryAtOnce) {
   // ann logged in through the dialog last: the unlock dialog offers her name.
   CLoginController switched;
   switched.SetMode(CLoginController::kSwitchUser);
   ASSERT_EQ(switched.Login(u"ann", u"annpass", false), CLoginController::kLoggedIn);
-  auto waitText = [&](int seconds) {
-    return Text(9400).replace(QStringLiteral("%d"), QString::number(seconds));
-  };
   CDlgUserLogin dlg;
   dlg.SetMode(CLoginController::kUnlock);
   bool answered = false;
   harness::WhenModal([&](QWidget*) {
-    auto* password = dlg.findChild<QLineEdit*>(QStringLiteral("4614"));
-    auto* login = dlg.findChild<CBitmapButtonEx*>(QStringLiteral("2513"));
-    auto* note = dlg.findChild<QLabel*>(QStringLiteral("1964"));
-    ASSERT_TRUE(password && login && note);
-    EXPECT_FALSE(note->isVisible()) << "nothing to wait for yet";
-    harness::routed::Click(password);
-    // Wrong passwords: the dialog rests from the third on.
-    int failures = 0;
-    while (password->isEnabled() && failures < 8) {
-      harness::routed::Type(QStringLiteral("nope"));
+    [&] {
+      auto* password = dlg.findChild<QLineEdit*>(QStringLiteral("4614"));
+      auto* login = dlg.findChild<CBitmapButtonEx*>(QStringLiteral("2513"));
+      ASSERT_TRUE(password && login);
+      harness::routed::Click(password);
+      for (int failures = 0; failures < 6; ++failures) {
+        ASSERT_TRUE(password->isEnabled() && login->isEnabled()) << "after " << failures << " wrong passwords";
+        harness::routed::Type(QStringLiteral("nope"));
+        harness::routed::Key(Qt::Key_Return);
+        ASSERT_TRUE(dlg.isVisible()) << "a wrong password leaves the dialog up";
+        EXPECT_TRUE(password->text().isEmpty());
+        harness::routed::Click(password);
+      }
+      EXPECT_EQ(dlg.Controller().FailedAttempts(), 6);
+      harness::routed::Type(QStringLiteral("annpass"));
       harness::routed::Key(Qt::Key_Return);
-      ASSERT_TRUE(dlg.isVisible()) << "a wrong password leaves the dialog up";
-      ++failures;
+      answered = true;
+    }();
+    // Whatever went wrong above, the dialog ends: the test fails rather than waits.
+    if (dlg.isVisible()) {
+      ADD_FAILURE() << "the dialog is still open";
+      dlg.reject();
     }
-    EXPECT_EQ(failures, CUnlockBackoff::kFreeTries) << "no wait before the third";
-    ASSERT_FALSE(password->isEnabled());
-    EXPECT_FALSE(login->isEnabled());
-    ASSERT_TRUE(note->isVisible());
-    EXPECT_EQ(note->text(), waitText(1));
-
-    // Opened again meanwhile, the dialog waits as well.
-    {
-      CDlgUserLogin again;
-      again.SetMode(CLoginController::kUnlock);
-      again.EnsureInitialized();
-      EXPECT_FALSE(again.findChild<QLineEdit*>(QStringLiteral("4614"))->isEnabled());
-      EXPECT_TRUE(again.findChild<QLabel*>(QStringLiteral("1964"))->isVisibleTo(&again));
-    }
-
-    harness::routed::Key(Qt::Key_Return);
-    EXPECT_TRUE(dlg.isVisible()) << "Return while the dialog rests does not cancel it";
-    EXPECT_EQ(dlg.Controller().FailedAttempts(), failures) << "nor does it try a password";
-    EXPECT_EQ(CUnlockBackoff::GetInstance()->Failures(), failures);
-
-    now += plat::scaled(CUnlockBackoff::kFirstWaitMs);
-    EXPECT_TRUE(testsupport::Eventually([&] {
-      harness::Pump();
-      return password->isEnabled() && login->isEnabled();
-    })) << "the wait over, the dialog takes a try again";
-    EXPECT_FALSE(note->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), password) << "the focus is back in the password box";
-    harness::routed::Type(QStringLiteral("annpass"));
-    harness::routed::Key(Qt::Key_Return);
-    answered = true;
   });
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_TRUE(answered);
-  EXPECT_EQ(CUnlockBackoff::GetInstance()->Failures(), 0);
 }
 
 // A login writes the recent logins and the automatic login again, each as a delete and an
-// insert. When the insert fails (refused here; a crash or a full disk cuts it the same way),
-// the login still succeeds and the rows that were there stay.
-TEST_F(Login, ALoginWhoseListsCannotBeWrittenKeepsTheRowsThatWereThere) {
+// insert, and the login succeeds whatever they give. When the inserts are refused (a full disk
+// refuses them the same way), the recent name that was there stays; the automatic user that
+// was there goes all the same, so that nobody logs in by itself at the next start.
+TEST_F(Login, ALoginWhoseListsCannotBeWrittenKeepsTheRecentNameAndDropsTheAutomaticUser) {
   SetAutoLogin(u"ann");
   {
     CppSQLite3DB db;
@@ -192,7 +125,9 @@ TEST_F(Login, ALoginWhoseListsCannotBeWrittenKeepsTheRowsThatWereThere) {
   c.SetMode(CLoginController::kSwitchUser);
   ASSERT_EQ(c.Login(ADMIN_NAME, ADMIN_PASSWORD, true), CLoginController::kLoggedIn);
   EXPECT_EQ(Names(TB_RECENT_LOGIN_USER), (std::vector<std::u16string>{u"admin"}));
-  EXPECT_EQ(Names(TB_AUTO_LOGIN_USER), (std::vector<std::u16string>{u"ann"}));
+  EXPECT_TRUE(Names(TB_AUTO_LOGIN_USER).empty());
+  std::u16string name, identity;
+  EXPECT_EQ(CheckAutoLogin(name, identity), 0) << "the next start shows the login dialog";
 }
 
 // A database an older program wrote holds every password as typed, the built-in
@@ -360,8 +295,6 @@ TEST_F(Login, DialogDrivenByItsControls) {
 namespace {
 
 TEST_F(Login, ScreenshotsChineseAndEnglish) {
-  int64_t now = 1000000;
-  CUnlockBackoff::GetInstance()->SetClock([&] { return now; });
   for (bool english : {false, true}) {
     harness::ScopedLanguage language(english);
     const QString suffix = english ? QStringLiteral("-en") : QStringLiteral("-zh");
@@ -386,21 +319,6 @@ TEST_F(Login, ScreenshotsChineseAndEnglish) {
                 12)
           << "row " << y << " below the caption";
     }
-
-    // The unlock dialog resting after the sixth wrong password (8 s): the note fits its row.
-    CUser::GetInstance()->SetName(u"ann");
-    CUnlockBackoff::GetInstance()->Succeeded();
-    for (int i = 0; i < 6; ++i) CUnlockBackoff::GetInstance()->Failed();
-    CDlgUserLogin unlock;
-    unlock.SetMode(CLoginController::kUnlock);
-    unlock.EnsureInitialized();
-    unlock.show();
-    harness::Pump();
-    auto* note = unlock.findChild<QLabel*>(QStringLiteral("1964"));
-    ASSERT_TRUE(note && note->isVisible());
-    EXPECT_EQ(note->text(), Text(9400).replace(QStringLiteral("%d"), "8"));
-    EXPECT_LE(note->sizeHint().width(), note->width()) << "the whole note is seen";
-    harness::SaveScreenshot(&unlock, QStringLiteral("unlock-waiting") + suffix);
   }
 }
 

@@ -1,9 +1,15 @@
 // The main window run as the program runs it: start-up login, pages, the playback choice,
 // busy pages, switch user, the lock and the close confirmation.
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
@@ -19,6 +25,11 @@
 #include "shell/StringIds.h"
 #include "shell/DlgLSettings.h"
 #include "shell/DlgSetttings.h"
+
+// The program's skin taken away and given back (outside any namespace, as its resource
+// functions are).
+static void RemoveSkin() { Q_CLEANUP_RESOURCE(skin); }
+static void RestoreSkin() { Q_INIT_RESOURCE(skin); }
 
 namespace {
 
@@ -36,13 +47,24 @@ class MainWindow : public AppTest {
   static CBitmapButtonEx* Button(QWidget& w, int id) {
     return w.findChild<CBitmapButtonEx*>(QString::number(id));
   }
+  // The window set up for the administrator, shown and active, on the settings page's local
+  // settings.
+  void OpenLocalSettings(CTarnwickDlg& dlg) {
+    LogInAs(u"admin");
+    EXPECT_TRUE(dlg.OnInitDialog());
+    dlg.show();
+    dlg.activateWindow();
+    harness::Click(dlg.PageButton(CTarnwickDlg::IDC_BtnSettings));
+    harness::Click(dlg.GetSettingsDlg()->findChild<QWidget*>(QString::number(CDlgSetttings::IDC_LOCAL)));
+    harness::Pump();
+  }
 };
 
 TEST_F(MainWindow, CancelledStartupLoginEndsWithoutPages) {
   CTarnwickDlg dlg;
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(loginModes, std::vector<int>{0});
-  EXPECT_FALSE(dlg.GetPreviewDlg()->HasWindow());
+  EXPECT_FALSE(dlg.GetPreviewPage()->HasWindow());
   EXPECT_EQ(CTarnwickDlg::MainWindow(), nullptr);
 }
 
@@ -55,18 +77,18 @@ TEST_F(MainWindow, AutomaticLoginPagesAndCloseConfirmation) {
     EXPECT_EQ(CUser::GetInstance()->GetName(), u"ann");
     EXPECT_EQ(CTarnwickDlg::MainWindow(), &dlg);
     EXPECT_NE(dlg.GetPreviewHwnd(), 0);
-    EXPECT_EQ(dlg.CurrentPage(), dlg.GetPreviewDlg());
-    EXPECT_TRUE(dlg.GetPreviewDlg()->isVisible());
-    EXPECT_EQ(CTaskbarNotifier::GetInstance()->Owner(), dlg.GetPreviewDlg()) << "notices have a window";
+    EXPECT_EQ(dlg.CurrentPage(), dlg.GetPreviewPage());
+    EXPECT_TRUE(dlg.GetPreviewPage()->isVisible());
+    EXPECT_EQ(CTaskbarNotifier::GetInstance()->Owner(), dlg.GetPreviewPage()) << "notices have a window";
     // The splash shown while the pages were built is on its way out once they are.
     auto* splash = dlg.findChild<CSplashScreenEx*>();
     EXPECT_TRUE(!splash || splash->IsHiding());
     EXPECT_EQ(dlg.GetSettingsDlg()->RegisteredDeviceTrees().size(), 3u);
     EXPECT_EQ(dlg.GetSettingsDlg()->RegisteredGroupTrees().size(), 1u);
     // The pages fill the area below the title strip.
-    EXPECT_EQ(dlg.GetPreviewDlg()->geometry(), dlg.GetPreviewDlg()->PaneRect2());
-    EXPECT_EQ(dlg.GetPreviewDlg()->geometry().bottom(), dlg.rect().bottom());
-    EXPECT_GT(dlg.GetPreviewDlg()->y(), 0);
+    EXPECT_EQ(dlg.GetPreviewPage()->geometry(), dlg.GetPreviewPage()->PaneRect2());
+    EXPECT_EQ(dlg.GetPreviewPage()->geometry().bottom(), dlg.rect().bottom());
+    EXPECT_GT(dlg.GetPreviewPage()->y(), 0);
 
     // Esc and Enter never close it; the close button asks, Cancel keeps it.
     harness::KeyPress(&dlg, Qt::Key_Escape);
@@ -96,7 +118,7 @@ TEST_F(MainWindow, PlaybackChoiceRightsAndBusyPages) {
 
   dlg.OnCommand(CTarnwickDlg::ID_REMOTE_PLAYBACK);
   EXPECT_EQ(ui->notices, std::vector<std::u16string>{LoadResString(8609)});
-  EXPECT_EQ(dlg.CurrentPage(), dlg.GetPreviewDlg());
+  EXPECT_EQ(dlg.CurrentPage(), dlg.GetPreviewPage());
   EXPECT_EQ(playback->GetState(), 0);
 
   dlg.OnCommand(CTarnwickDlg::ID_LOCAL_PLAYBACK);
@@ -158,11 +180,11 @@ TEST_F(MainWindow, SwitchUserRefusalsInOrderThenTheDialog) {
     return IDOK;
   });
   dlg.OnSwitchUser();
-  EXPECT_EQ(dlg.CurrentPage(), dlg.GetPreviewDlg());
+  EXPECT_EQ(dlg.CurrentPage(), dlg.GetPreviewPage());
   EXPECT_EQ(dlg.PageButton(CTarnwickDlg::IDC_BtnPreview)->GetState(), 1);
 }
 
-TEST_F(MainWindow, LockSwallowsClicksAndKeysUntilUnlocked) {
+TEST_F(MainWindow, LockSwallowsClicksAndKeysUntilUnlockedAndOnlyPressesAskForIt) {
   LogInAs(u"ann");
   CTarnwickDlg dlg;
   ASSERT_TRUE(dlg.OnInitDialog());
@@ -195,14 +217,28 @@ TEST_F(MainWindow, LockSwallowsClicksAndKeysUntilUnlocked) {
   harness::Click(dlg.PageButton(CTarnwickDlg::IDC_BtnSettings));
   harness::Pump();
   EXPECT_EQ(settingsClicks, 0) << "the click itself has no effect";
-  EXPECT_EQ(dlg.CurrentPage(), dlg.GetPreviewDlg());
+  EXPECT_EQ(dlg.CurrentPage(), dlg.GetPreviewPage());
   EXPECT_EQ(loginModes, std::vector<int>{2});
   EXPECT_TRUE(dlg.IsLocked()) << "Cancel keeps the lock";
 
-  loginAnswers = {IDCANCEL};
-  harness::KeyPress(dlg.GetPreviewDlg()->GetDeviceTree(), Qt::Key_Down);
+  // Keys, the middle button and the second press of a double click are swallowed and ask
+  // nothing; a right press asks, and so does a left press on a window's frame.
+  auto press = [](QWidget* w, QEvent::Type type, Qt::MouseButton button) {
+    QMouseEvent e(type, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), button, button, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+    harness::Pump();
+  };
+  QWidget* tree = dlg.GetPreviewPage()->GetDeviceTree();
+  harness::KeyPress(tree, Qt::Key_Down);
   harness::Pump();
-  EXPECT_EQ(loginModes, (std::vector<int>{2, 2})) << "a key asks for the unlock as well";
+  press(tree, QEvent::MouseButtonPress, Qt::MiddleButton);
+  press(tree, QEvent::MouseButtonDblClick, Qt::LeftButton);
+  EXPECT_EQ(loginModes, std::vector<int>{2}) << "only a left or right press asks for the unlock";
+  loginAnswers = {IDCANCEL, IDCANCEL};
+  press(tree, QEvent::MouseButtonPress, Qt::RightButton);
+  press(&dlg, QEvent::NonClientAreaMouseButtonPress, Qt::LeftButton);
+  EXPECT_EQ(loginModes, (std::vector<int>{2, 2, 2}));
+  EXPECT_TRUE(dlg.IsLocked());
 
   loginAnswers = {IDOK};
   harness::Click(dlg.PageButton(CTarnwickDlg::IDC_BtnSettings));
@@ -213,21 +249,15 @@ TEST_F(MainWindow, LockSwallowsClicksAndKeysUntilUnlocked) {
   EXPECT_EQ(settingsClicks, 0);
   harness::Click(dlg.PageButton(CTarnwickDlg::IDC_BtnSettings));
   EXPECT_EQ(settingsClicks, 1) << "unlocked, clicks work again";
-  EXPECT_EQ(loginModes.size(), 3u);
+  EXPECT_EQ(loginModes.size(), 4u);
 }
 
 // A wheel over a list and text from an input method reach nothing while the program is
 // locked, sent as the system sends them: the wheel to the window, which passes it to the
 // control under the mouse, the text to the control with the focus.
 TEST_F(MainWindow, LockedNeitherTheWheelNorInputMethodTextReachesAControl) {
-  LogInAs(u"admin");
   CTarnwickDlg dlg;
-  ASSERT_TRUE(dlg.OnInitDialog());
-  dlg.show();
-  dlg.activateWindow();
-  harness::Click(dlg.PageButton(CTarnwickDlg::IDC_BtnSettings));
-  harness::Click(dlg.GetSettingsDlg()->findChild<QWidget*>(QString::number(CDlgSetttings::IDC_LOCAL)));
-  harness::Pump();
+  OpenLocalSettings(dlg);
   CDlgLSettings* local = dlg.GetSettingsDlg()->LocalSettingsPage();
   auto* packSize = local->findChild<QComboBox*>(QString::number(CDlgLSettings::IDC_PACK_SIZE));
   auto* cycle = local->findChild<QLineEdit*>(QString::number(CDlgLSettings::IDC_CYCLE));
@@ -270,6 +300,94 @@ TEST_F(MainWindow, LockedNeitherTheWheelNorInputMethodTextReachesAControl) {
   EXPECT_TRUE(loginModes.empty()) << "no press, no unlock dialog";
 }
 
+// The main window swallows Enter, but for a push button of the local settings page with the
+// focus: the page clicks it, as it does on Space. Enter in the page's edits does nothing.
+TEST_F(MainWindow, EnterOnTheFocusedLocalSettingsButtonClicksIt) {
+  CTarnwickDlg dlg;
+  OpenLocalSettings(dlg);
+  CDlgLSettings* local = dlg.GetSettingsDlg()->LocalSettingsPage();
+  auto* save = local->findChild<QPushButton*>(QString::number(CDlgLSettings::IDC_SAVE));
+  auto* cycle = local->findChild<QLineEdit*>(QString::number(CDlgLSettings::IDC_CYCLE));
+  ASSERT_TRUE(save && cycle && save->isVisible());
+  cycle->setText(QStringLiteral("4"));  // whatever else, the save ends in a notice
+  const size_t before = ui->notices.size();
+  cycle->setFocus();
+  QTest::keyClick(cycle, Qt::Key_Return);
+  EXPECT_EQ(ui->notices.size(), before) << "Enter in an edit saved";
+  save->setFocus();
+  QTest::keyClick(save, Qt::Key_Return);
+  EXPECT_EQ(ui->notices.size(), before + 1) << "Enter on the focused Save did not save";
+  EXPECT_TRUE(dlg.isVisible());
+}
+
+// Minimized into the tray, the window comes back at a left click, a double click or a right
+// click on the icon; another button (the middle one) does nothing.
+TEST_F(MainWindow, TheTrayIconBringsTheWindowBackOnlyForItsThreeClicks) {
+  LogInAs(u"admin");
+  CTarnwickDlg dlg;
+  ASSERT_TRUE(dlg.OnInitDialog());
+  for (QSystemTrayIcon::ActivationReason reason :
+       {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick, QSystemTrayIcon::Context}) {
+    dlg.hide();
+    dlg.OnTrayActivated(QSystemTrayIcon::MiddleClick);
+    dlg.OnTrayActivated(QSystemTrayIcon::Unknown);
+    EXPECT_FALSE(dlg.isVisible()) << "the middle button brought the window back";
+    dlg.OnTrayActivated(reason);
+    EXPECT_TRUE(dlg.isVisible()) << reason;
+  }
+}
+
+// The About box's system command (its low four bits aside) opens it over the main window; it
+// shows the program's name and version, and OK ends it.
+TEST_F(MainWindow, TheAboutCommandOpensTheAboutBox) {
+  LogInAs(u"admin");
+  CTarnwickDlg dlg;
+  ASSERT_TRUE(dlg.OnInitDialog());
+  dlg.show();
+  bool shown = false;
+  harness::WhenModal([&](QWidget* box) {
+    shown = true;
+    EXPECT_EQ(box->objectName(), QStringLiteral("100"));
+    auto* version = box->findChild<QLabel*>(QStringLiteral("1002"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text(), QStringLiteral("Tarnwick,1.0"));
+    harness::Click(box->findChild<QPushButton*>(QStringLiteral("1")));
+    if (box->isVisible()) {
+      ADD_FAILURE() << "OK left the About box open";
+      static_cast<QDialog*>(box)->done(0);
+    }
+  });
+  SendWidgetMessage(&dlg, 0x0112, 0x0013, 0);
+  EXPECT_TRUE(shown);
+}
+
+// The skin gone from the program: the window cannot draw its title and stays up empty, with
+// no login, no pages, no tray icon and no box, until it is closed.
+TEST_F(MainWindow, WithoutItsSkinTheWindowRunsEmptyWithoutABox) {
+  QImage probe;
+  ASSERT_TRUE(LoadPngResource(&probe, CTarnwickDlg::kTitleImage)) << "the skin is there to begin with";
+  RemoveSkin();
+  bool ran = false;
+  {
+    CTarnwickDlg dlg;
+    QTimer::singleShot(0, &dlg, [&] {
+      ran = true;
+      EXPECT_TRUE(dlg.isVisible());
+      EXPECT_TRUE(loginModes.empty()) << "no login";
+      EXPECT_EQ(dlg.CurrentPage(), nullptr) << "no pages";
+      EXPECT_FALSE(dlg.GetPreviewPage()->HasWindow());
+      EXPECT_EQ(CTarnwickDlg::MainWindow(), nullptr);
+      dlg.done(0);
+    });
+    DoModalWithin(dlg);
+  }
+  RestoreSkin();
+  EXPECT_TRUE(ran) << "the window did not run";
+  EXPECT_TRUE(ui->boxes.empty()) << "a box was shown";
+  EXPECT_TRUE(loginModes.empty());
+  ASSERT_TRUE(LoadPngResource(&probe, CTarnwickDlg::kTitleImage)) << "the skin is back for the tests after this one";
+}
+
 TEST_F(MainWindow, ScreenshotsChineseAndEnglish) {
   LogInAs(u"admin");
   // The demo folder's devices: a region with a camera and a recorder.
@@ -298,7 +416,7 @@ TEST_F(MainWindow, ScreenshotsChineseAndEnglish) {
     EXPECT_NE(shot.pixel(2, 2), shot.pixel(2, shot.height() - 2));
     EXPECT_GT(dlg.PageButton(CTarnwickDlg::IDC_BtnPreview)->width(), 0);
     // The device manager filled the preview page's tree from the stored devices.
-    EXPECT_GT(dlg.GetPreviewDlg()->GetDeviceTree()->topLevelItemCount(), 0);
+    EXPECT_GT(dlg.GetPreviewPage()->GetDeviceTree()->topLevelItemCount(), 0);
     harness::SaveScreenshot(&dlg, english ? QStringLiteral("main-window-en") : QStringLiteral("main-window-zh"));
   }
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <chrono>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +75,27 @@ TEST(AppChild, Run) {
     EXPECT_TRUE(ui->boxes.empty()) << "nothing went wrong to tell";
     return;
   }
+  // A start refused for the other instance does nothing but say so: not even the file mode
+  // mask of what it would write, or the data folder it would make, are touched.
+  if (mode == "second") {
+    // Not the mask the program sets, whatever this process was given.
+    const mode_t maskBefore = S_IWGRP | S_IWOTH;
+    ::umask(maskBefore);
+    CTarnwickApp app;
+    EXPECT_FALSE(app.InitInstance());
+    const mode_t maskAfter = ::umask(0);
+    ::umask(maskAfter);
+    const std::u16string running = LoadResString(8290), notice = LoadResString(8381);
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_TRUE(app.Refused());
+    ASSERT_EQ(ui->boxes.size(), 1u);
+    EXPECT_EQ(ui->boxes[0].text, running);
+    EXPECT_EQ(ui->boxes[0].caption, notice);
+    EXPECT_EQ(ui->boxes[0].type, MB_OK);
+    EXPECT_EQ(maskAfter, maskBefore) << "the refused start changed the file mode mask";
+    EXPECT_EQ(logins, 0);
+    return;
+  }
   // Automatic login as the administrator.
   ASSERT_EQ(CreateUserDatabase(), 1);
   {
@@ -103,15 +125,9 @@ TEST(AppChild, Run) {
     CTarnwickApp app;
     EXPECT_FALSE(app.InitInstance());
     // Texts in the language the start chose (the exit frees it).
-    const std::u16string running = LoadResString(8290), notice = LoadResString(8381), confirm = LoadResString(8524);
+    const std::u16string confirm = LoadResString(8524);
     EXPECT_EQ(app.ExitInstance(), 0);
-    if (mode == "second") {
-      EXPECT_TRUE(app.Refused());
-      ASSERT_EQ(ui->boxes.size(), 1u);
-      EXPECT_EQ(ui->boxes[0].text, running);
-      EXPECT_EQ(ui->boxes[0].caption, notice);
-      EXPECT_EQ(ui->boxes[0].type, MB_OK);
-    } else if (mode == "unprotected") {
+    if (mode == "unprotected") {
       EXPECT_FALSE(app.Refused());
       ASSERT_EQ(ui->boxes.size(), 1u) << "a start without the lock says nothing of it";
       EXPECT_EQ(ui->boxes[0].text, confirm);
@@ -220,6 +236,11 @@ TEST_F(AppProcess, SecondStartRefusedThenAFreshStartRunsAndEndsClean) {
   for (const fs::path& p : {users, chosen / "snap.bmp"})
     EXPECT_EQ(fs::status(p).permissions(), fs::perms(0644)) << p;
   EXPECT_EQ(fs::status(chosen).permissions(), fs::perms(0755));
+  // Refused on a data folder not made yet: it is not made.
+  QProcess elsewhere;
+  Start(elsewhere, "second", {}, root_ / "not-made" / "home");
+  ExpectClean(elsewhere, "the refused start on another data folder");
+  EXPECT_FALSE(fs::exists(root_ / "not-made"));
 
   std::ofstream(root_ / "home" / "stop") << "stop\n";
   ExpectClean(first_, "the first instance");

@@ -3,6 +3,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
 
 #include "controls/CheckComboBox.h"
 #include "controls/EditEx.h"
@@ -98,6 +101,14 @@ TEST(ControlsEdit, ClampsTypedNumbers) {
   EXPECT_EQ(e.text(), "42");
   Type(&e, "x");  // letters never enter a number field
   EXPECT_EQ(e.text(), "42");
+  // A paste and a cut make characters too (Ctrl+V, Ctrl+X): what they leave is clamped.
+  QGuiApplication::clipboard()->setText("250");
+  e.clear();
+  QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(e.text(), "100");
+  e.selectAll();
+  QTest::keyClick(&e, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(e.text(), "1") << "an empty field reads 0, below the minimum";
 
   CEditEx min10;
   min10.SetNumberStyle(true);
@@ -195,6 +206,12 @@ TEST(ControlsCheckCombo, ChecksJoinTheTextAndClicksKeepTheListOpen) {
   EXPECT_TRUE(view->isVisible());
   harness::Click(view->viewport(), item.center());
   EXPECT_EQ(c.GetCheck(1), 0);
+  // Only the left button toggles; the list stays open whatever button is used.
+  for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+    QTest::mouseClick(view->viewport(), button, Qt::NoModifier, item.center());
+    EXPECT_EQ(c.GetCheck(1), 0) << "button " << button;
+    EXPECT_TRUE(view->isVisible());
+  }
   view->setCurrentIndex(view->model()->index(2, 0));
   harness::KeyPress(view, Qt::Key_Space, " ");
   EXPECT_NE(c.GetCheck(2), 0);

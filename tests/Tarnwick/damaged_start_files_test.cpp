@@ -162,9 +162,12 @@ TEST_F(DamagedStartFiles, ADamagedSettingsFileGivesWhatCanBeReadAndIsKeptAsideAt
   EXPECT_EQ(s.GetLangID(), 1);
   EXPECT_EQ(s.GetCycleInterval(), 7);
   EXPECT_EQ(s.GetDownLoadPath(), u"D:\\Dl\\");
-  // What the damage took keeps the built-in value, not the 0 or empty text of a missing key.
-  EXPECT_EQ(s.GetPictureSavePath(), u"C:\\Capture\\");
-  EXPECT_EQ(s.GetCircleVideo(), 1);
+  // A key the damage took reads as any missing key does: 0 or the empty text, whatever the
+  // built-in value.
+  EXPECT_EQ(s.GetPictureSavePath(), u"");
+  EXPECT_EQ(s.GetCircleVideo(), 0);
+  EXPECT_EQ(s.GetFilePackSize(), 0);
+  EXPECT_EQ(s.GetWndMode(), 0);
   EXPECT_TRUE(ui->notices.empty());
   ReloadSettingsTellingDamage(s);
   ASSERT_EQ(ui->notices.size(), 1u);
@@ -202,8 +205,8 @@ namespace {
 
 // A settings file that cannot be read at all (a folder in its place; a file without read
 // permission where the tests do not run as root) is damage like any other: it is told once,
-// its values are left as they are, and the first save moves it aside whole before a new file
-// takes its place.
+// every value reads as a key it lacks (0 or empty), and the first save moves it aside whole
+// before a new file takes its place.
 TEST_F(DamagedStartFiles, AnUnreadableSettingsFileIsToldOnceKeptAsideAndNeverWrittenOver) {
   const std::string path = CLocalSettings::SettingsFilePath();
   std::vector<std::string> kinds{"folder"};
@@ -223,7 +226,9 @@ TEST_F(DamagedStartFiles, AnUnreadableSettingsFileIsToldOnceKeptAsideAndNeverWri
     }
     CLocalSettings s;
     EXPECT_TRUE(s.IsDamaged());
-    EXPECT_EQ(s.GetCycleInterval(), CLocalSettings::DEFAULT_CYCLE_INTERVAL);
+    EXPECT_EQ(s.GetCycleInterval(), 0);
+    EXPECT_EQ(s.GetLangID(), 0);
+    EXPECT_EQ(s.GetDownLoadPath(), u"");
     ReloadSettingsTellingDamage(s);
     ASSERT_EQ(ui->notices.size(), 1u) << "told once";
     EXPECT_NE(ui->notices[0].find(u".bak"), std::u16string::npos);
@@ -244,18 +249,18 @@ TEST_F(DamagedStartFiles, AnUnreadableSettingsFileIsToldOnceKeptAsideAndNeverWri
   }
 }
 
-// A user database that cannot be opened (a folder in its place) is said to be so, at the
-// start and at every login, not taken for a store without that user.
-TEST_F(DamagedStartFiles, AUserDatabaseThatCannotBeOpenedIsSaidSoAtTheStartAndAtTheLogin) {
+// A user database that cannot be opened (a folder in its place) is left as it is by the start,
+// which says nothing, and said to be so at every login, not taken for a store without that
+// user.
+TEST_F(DamagedStartFiles, AUserDatabaseThatCannotBeOpenedIsSaidSoAtTheLogin) {
   harness::ScopedScriptedUi ui;
   fs::remove_all(db_);
   fs::create_directories(db_ + "/inside");
   // The text names the file where it really is on this machine.
   const std::u16string said = DamagedFileText(9104, u"UserInfo.db");
   EXPECT_EQ(CreateUserDatabase(), 0);
-  ASSERT_EQ(ui->boxes.size(), 1u);
-  EXPECT_EQ(ui->boxes[0].text, said);
-  EXPECT_NE(ui->boxes[0].type & MB_ICONERROR, 0u);
+  EXPECT_TRUE(ui->boxes.empty()) << "the start shows no box";
+  EXPECT_TRUE(ui->notices.empty());
   EXPECT_TRUE(fs::is_directory(db_ + "/inside")) << "left as it is";
 
   CLoginController login;
@@ -327,7 +332,7 @@ TEST_F(StartNotices, DamageFoundBeforeTheMainWindowIsShownInTurnOnceItIsUp) {
     QTimer::singleShot(0, &dlg, [&] {
       harness::Pump();  // the window is up
       CTaskbarNotifier* n = CTaskbarNotifier::GetInstance();
-      EXPECT_EQ(n->Owner(), dlg.GetPreviewDlg());
+      EXPECT_EQ(n->Owner(), dlg.GetPreviewPage());
       for (int guard = 0; guard < 20 && n->TimerInterval(CTaskbarNotifier::kAppearTimer) >= 0; ++guard) {
         shown.push_back(n->Text().toStdU16String());
         harness::TickUntilStopped(*n, CTaskbarNotifier::kAppearTimer);

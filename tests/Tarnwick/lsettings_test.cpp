@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include "controls/BitmapButtonEx.h"
 #include "controls/CheckComboBox.h"
@@ -232,17 +234,39 @@ TEST_F(SettingsPage, ButtonsSwitchSubPagesAndTheLocalPageSavesThroughItsControls
   harness::Click(Child<QWidget>(&page, CDlgSetttings::IDC_LOCAL));
   EXPECT_EQ(cycle->text(), "20");
 
-  // A folder chosen with the picker, a disk ticked, then saved.
+  // Save and Browse are plain push buttons.
+  for (int id : {CDlgLSettings::IDC_SAVE, CDlgLSettings::IDC_BROWSE_DOWNLOAD, CDlgLSettings::IDC_BROWSE_PICTURE})
+    EXPECT_NE(qobject_cast<QPushButton*>(Child<QWidget>(local, id)), nullptr) << id;
+
+  // A folder chosen with the picker takes its place among the page's values, and the controls
+  // show those again: an edit not saved yet goes.
   fs::create_directories(root_ / "e" / "picked");
   ui->folders = {(root_ / "e" / "picked").string()};
+  cycle->setText("33");
   harness::Click(Child<QWidget>(local, CDlgLSettings::IDC_BROWSE_DOWNLOAD));
-  EXPECT_EQ(Child<QLineEdit>(local, CDlgLSettings::IDC_DOWNLOAD)->text(), "E:\\picked");
+  auto* download = Child<QLineEdit>(local, CDlgLSettings::IDC_DOWNLOAD);
+  EXPECT_EQ(download->text(), "E:\\picked");
+  EXPECT_EQ(cycle->text(), "20") << "the controls were not refreshed";
+
+  // The folder gets its final backslash, and the controls show it, before the interval is
+  // refused; nothing is stored.
+  cycle->setText("4");
+  harness::Click(Child<QWidget>(local, CDlgLSettings::IDC_SAVE));
+  EXPECT_EQ(ui->notices.back(), LoadResString(8599));
+  EXPECT_EQ(download->text(), "E:\\picked\\");
+  EXPECT_EQ(cycle->text(), "4");
+  EXPECT_EQ(CLocalSettings::GetInstance()->GetDownLoadPath(), u"C:\\Down\\");
+
+  // A disk ticked, another pack size, then saved from the keyboard: Space on the focused
+  // button, as a click.
   disks->SetCheck(2, true);
   pack->setCurrentIndex(pack->findText("128M"));
   cycle->setText("45");
-  harness::Click(Child<QWidget>(local, CDlgLSettings::IDC_SAVE));
+  auto* save = Child<QWidget>(local, CDlgLSettings::IDC_SAVE);
+  save->setFocus();
+  QTest::keyClick(save, Qt::Key_Space);
   EXPECT_EQ(ui->notices.back(), LoadResString(8297));
-  EXPECT_EQ(Child<QLineEdit>(local, CDlgLSettings::IDC_DOWNLOAD)->text(), "E:\\picked\\");
+  EXPECT_EQ(download->text(), "E:\\picked\\");
   EXPECT_EQ(CLocalSettings::GetInstance()->GetCycleInterval(), 45);
   EXPECT_EQ(CRecordFileRing::GetInstance()->Disks().size(), 2u);
   EXPECT_EQ(CRecordFileRing::GetInstance()->PackSize(), 128u << 20);

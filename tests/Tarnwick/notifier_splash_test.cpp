@@ -32,7 +32,19 @@ TEST(NotifierSplash, CentresAndShowsItsBitmap) {
   EXPECT_FALSE(s->isVisible());  // nothing shows it but Show
   s->Show();
   EXPECT_TRUE(s->isVisible());
-  EXPECT_EQ(s->geometry(), QRect(s->Position(), QSize(420, 240)));
+  // The drop shadow: a dark band beyond the right and bottom edges of the bitmap, fading
+  // outwards, through which what lies behind shows.
+  constexpr int shadow = CSplashScreenEx::kShadow;
+  EXPECT_EQ(s->geometry(), QRect(s->Position(), QSize(420 + shadow, 240 + shadow)));
+  const QImage shot = s->grab().toImage();
+  for (QPoint at : {QPoint(420, 120), QPoint(210, 240)}) {
+    const QColor near = shot.pixelColor(at), far = shot.pixelColor(at + QPoint(shadow - 1, shadow - 1));
+    EXPECT_GT(near.alpha(), far.alpha()) << at.x() << "," << at.y();
+    EXPECT_GT(far.alpha(), 0);
+    EXPECT_LT(near.alpha(), 255);
+    EXPECT_LT(near.lightness(), 64);
+  }
+  EXPECT_EQ(shot.pixelColor(420 + shadow - 1, 1).alpha(), 0) << "the shadow is offset, not a frame";
   s->Hide();  // no fade: gone at once
   EXPECT_TRUE(PumpUntilGone(s));
 
@@ -43,6 +55,8 @@ TEST(NotifierSplash, CentresAndShowsItsBitmap) {
   ASSERT_TRUE(t->SetBitmap(176));
   const QRect pr = parent.frameGeometry();
   EXPECT_EQ(t->Position(), QPoint(pr.x() + (pr.width() - 420) / 2, pr.y() + (pr.height() - 240) / 2));
+  t->Show();
+  EXPECT_EQ(t->geometry(), QRect(t->Position(), QSize(420, 240))) << "no shadow asked for, none drawn";
   delete t.data();
 }
 

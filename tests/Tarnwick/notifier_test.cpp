@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QThread>
@@ -181,6 +183,41 @@ TEST(NotifierWindow, HoverAndClickReachTheOwner) {
   ASSERT_EQ(f.owner.messages.size(), 1u);
   EXPECT_EQ(f.owner.messages[0].message, WM_NOTIFIER_CLICKED);
   EXPECT_EQ(f.owner.messages[0].message, 1147u);
+}
+
+// The pop-up is a window of its owner's like any other: above its owner, not above every other
+// window, and it becomes the active window when a notice shows it; a notice given while one is
+// shown changes only its text.
+TEST(NotifierWindow, AShowFromHiddenActivatesItAndItStaysOnTopOfNothingButItsOwner) {
+  QWidget owner;
+  owner.resize(400, 300);
+  owner.show();
+  auto* edit = new QLineEdit(&owner);
+  edit->show();
+  owner.activateWindow();
+  edit->setFocus();
+  harness::Pump();
+  CTaskbarNotifier n;
+  n.Create(&owner);
+  n.ApplyStandardSkin();
+  n.SetScreenSource([] { return AreasFor(kTaskbarBottom); });
+  QWidget* window = n.Window();
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+  EXPECT_FALSE(window->testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_EQ(window->parentWidget(), &owner);
+  ASSERT_TRUE(owner.isActiveWindow());
+  n.Show(QStringLiteral("shown"));
+  n.OnTimer(CTaskbarNotifier::kAppearTimer);  // the first step gives it its size
+  harness::Pump();
+  EXPECT_EQ(QApplication::activeWindow(), window) << "the notice did not become the active window";
+  owner.activateWindow();
+  harness::Pump();
+  ASSERT_TRUE(owner.isActiveWindow());
+  n.Show(QStringLiteral("again"));  // appearing: the text only
+  n.OnTimer(CTaskbarNotifier::kAppearTimer);
+  harness::Pump();
+  EXPECT_EQ(QApplication::activeWindow(), &owner);
 }
 
 TEST(NotifierWindow, GoesWithItsOwnerAndTheObjectStays) {

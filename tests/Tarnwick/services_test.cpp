@@ -11,6 +11,7 @@
 #include "harness/Services.h"
 #include "plat/clock.h"
 #include "plat/paths.h"
+#include "plat/text.h"
 #include "shell/FileFindEx.h"
 #include "shell/Singleton.h"
 #include "shell/WaitEvent.h"
@@ -67,6 +68,34 @@ TEST_F(Walk, DriveLetterFoldersAreReportedInTheirOwnForm) {
   EXPECT_EQ(names, (std::set<std::u16string>{u"C:\\a\\mid.avi", u"C:\\a\\b\\deep.avi"}));
   unsetenv("TARNWICK_DRIVES");
   plat::resetDriveMap();
+}
+
+// No folder at all is walked as the root is: the paths it reports are files that are there,
+// wherever the program's working folder lies. Each walk stops at its first file.
+TEST_F(Walk, NoFolderIsWalkedAsTheRoot) {
+  const fs::path before = fs::current_path();
+  fs::current_path(root);
+  auto firstFile = [](const std::u16string& folder) {
+    struct Ctx {
+      CFileFindEx f;
+      std::u16string path;
+    } ctx;
+    ctx.f.SetCallback(
+        [](std::u16string path, uint32_t, void* u) {
+          auto* c = static_cast<Ctx*>(u);
+          if (c->path.empty()) c->path = std::move(path);
+          c->f.Stop();
+        },
+        &ctx);
+    EXPECT_EQ(ctx.f.FindFiles(folder), 0) << "stopped at its first file";
+    return ctx.path;
+  };
+  const std::u16string fromNothing = firstFile(u"");
+  fs::current_path(before);
+  ASSERT_FALSE(fromNothing.empty());
+  EXPECT_EQ(fromNothing.front(), u'\\') << plat::utf16ToUtf8(fromNothing);
+  EXPECT_TRUE(fs::is_regular_file(plat::toNativePath(fromNothing))) << plat::utf16ToUtf8(fromNothing);
+  EXPECT_EQ(fromNothing, firstFile(u"\\"));
 }
 
 TEST_F(Walk, StopInsideASubFolderEndsTheWholeWalk) {

@@ -146,8 +146,8 @@ TEST_F(Settings, IniFilePlacesPathsAndReadsValues) {
   EXPECT_EQ(ini.GetString(u"Name"), u"名字 x");
   EXPECT_EQ(ini.GetInt(u"Absent", 5), 5);
   EXPECT_EQ(ini.GetString(u"Absent", u"def"), u"def");
-  EXPECT_FALSE(ini.HasKey(u"Count", u"T"));  // another section became current
-  EXPECT_TRUE(ini.HasKey(u"Count", u"S"));
+  EXPECT_EQ(ini.GetInt(u"Count", 5, u"T"), 5);  // another section became current
+  EXPECT_EQ(ini.GetInt(u"Count", 5, u"S"), -12);
 
   // Values longer than a read returns are cut, never overrun.
   std::u16string longText(600, u'x');

@@ -158,9 +158,10 @@ TEST_F(SqliteTest, TableReadsCellsAndChecksBounds) {
   ASSERT_EQ(GetTable(db, u"SELECT Name FROM Tb_T WHERE Port = 1", t), 1);
   ASSERT_EQ(SetTableRow(t, 0), 1);
   EXPECT_EQ(std::u16string(t.FieldText(0)), longName);
-  // A table without rows has no cell to read (it would lie past the results).
+  // A table without rows has no columns either: no cell to read.
   ASSERT_EQ(GetTable(db, u"SELECT Name FROM Tb_T WHERE 0", t), 1);
   EXPECT_EQ(GetTableRowCount(t), 0);
+  EXPECT_EQ(t.FieldCount(), 0);
   EXPECT_EQ(codeOf([&] { t.FieldText(0); }), 1000);
   EXPECT_EQ(db.ExecuteScalar(u"SELECT count(*) FROM Tb_T"), 2);
   EXPECT_EQ(codeOf([&] { db.ExecuteScalar(u"SELECT * FROM Tb_T WHERE 0"); }), 1000);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -14,12 +15,14 @@
 #include "harness/UiHarness.h"
 #include "settings_fixture.h"
 #include "shell/DbHelpers.h"
+#include "shell/DlgAddUser.h"
 #include "shell/DlgModifyPwd.h"
 #include "shell/DlgUserMgr.h"
 #include "shell/Language.h"
 #include "shell/LoginController.h"
 #include "shell/PasswordHash.h"
 #include "shell/StringIds.h"
+#include "shell/Text.h"
 #include "shell/User.h"
 #include "shell/UserRights.h"
 #include "shell/UserStore.h"
@@ -148,7 +151,17 @@ TEST_F(UserMgr, ChangingTheOwnPasswordChecksTheOldOneAndTheNextLoginNeedsTheNewO
   EXPECT_EQ(ChangeOwnPassword(u"abcdef", u"ghijkl", u"ghijkl"), ChangePasswordResult::NoUser);
 }
 
-using harness::WhenModal;
+// Answers the next modal dialog; an answer that leaves it open fails and closes it, so the
+// page's click that opened it returns instead of waiting for ever.
+void WhenModal(std::function<void(QWidget*)> answer) {
+  harness::WhenModal([answer](QWidget* dlg) {
+    answer(dlg);
+    if (dlg->isVisible()) {
+      ADD_FAILURE() << "the answer left the dialog " << dlg->objectName().toStdString() << " open";
+      static_cast<QDialog*>(dlg)->done(-1);
+    }
+  });
+}
 
 template <class W>
 W* Child(QWidget* parent, int id) {
@@ -233,11 +246,18 @@ TEST_F(UserMgr, ThePageAddsTicksEditsAndDeletesThroughItsControls) {
   EXPECT_EQ(list->GetItemCount(), 2);
   EXPECT_EQ(ui->notices.back(), LoadResString(8234));
 
-  // Selecting the user by a click on its row; ticking a right writes it.
+  // Selecting the user by a click on its row; ticking a right writes it. A right or middle
+  // click on another row picks nothing: the rights shown stay guest's.
   QRect rowRect = list->visualItemRect(list->topLevelItem(1));
   harness::Click(list->viewport(), rowRect.center());
   EXPECT_EQ(page.Controller().SelectedName(), u"guest");
   EXPECT_TRUE(tree->isEnabled());
+  const QPoint adminRow = list->visualItemRect(list->topLevelItem(0)).center();
+  for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+    QTest::mouseClick(list->viewport(), button, Qt::NoModifier, adminRow);
+    EXPECT_EQ(page.Controller().SelectedName(), u"guest") << "button " << button;
+    EXPECT_TRUE(tree->isEnabled()) << "an administrator's rights would be greyed";
+  }
   // The page takes every key of its rights tree: Space ticks nothing, Esc goes up.
   tree->setFocus();
   tree->setCurrentItem(tree->topLevelItem(0));
@@ -282,6 +302,37 @@ TEST_F(UserMgr, ThePageAddsTicksEditsAndDeletesThroughItsControls) {
   EXPECT_FALSE(tree->isEnabled());
   ASSERT_EQ(ui->boxes.size(), 2u);
   EXPECT_EQ(ui->boxes[0].caption, LoadResString(8385));
+}
+
+// The add-user dialog paints its own frame around the skin: dark on every side, its title in
+// white from (6, 4). The skin, with its close button, lies inside.
+TEST_F(UserMgr, TheAddUserDialogPaintsItsDarkFrameAndTitle) {
+  harness::ScopedScriptedUi ui;
+  CDlgAddUser dlg;
+  dlg.EnsureInitialized();
+  dlg.show();
+  harness::Pump();
+  const QImage shot = harness::Grab(&dlg);
+  const QRect client = dlg.ClientRect();
+  const QMargins frame = CDlgAddUser::kFrame;
+  EXPECT_EQ(client, dlg.rect().marginsRemoved(frame));
+  EXPECT_TRUE(client.contains(dlg.CloseButton()->geometry()));
+  const QColor dark(41, 41, 41);
+  for (QPoint at : {QPoint(1, dlg.height() / 2), QPoint(dlg.width() - 2, dlg.height() / 2),
+                    QPoint(dlg.width() / 2, dlg.height() - 2), QPoint(dlg.width() / 2, 2),
+                    QPoint(dlg.width() - 20, frame.top() - 2)})
+    EXPECT_EQ(shot.pixelColor(at), dark) << at.x() << "," << at.y();
+  EXPECT_NE(shot.pixelColor(dlg.width() / 2, frame.top() + 2), dark) << "the skin's caption begins below it";
+  // The title: white strokes in the band from (6, 4), none to the left of it.
+  int white = 0;
+  for (int y = 4; y < frame.top(); ++y)
+    for (int x = 0; x < 120; ++x)
+      if (shot.pixelColor(x, y).lightness() > 200) {
+        ++white;
+        EXPECT_GE(x, 6) << "at " << x << "," << y;
+      }
+  EXPECT_GT(white, 20) << "no title in the frame";
+  EXPECT_EQ(dlg.windowTitle(), Text(8181));
 }
 
 TEST_F(UserMgr, TheChangePasswordDialogClearsOrKeepsItsFieldsAsTheCheckSays) {

@@ -11,6 +11,7 @@
 #include "shell/DamagedFiles.h"
 #include "shell/DbHelpers.h"
 #include "shell/Language.h"
+#include "shell/LoginController.h"
 #include "shell/PasswordHash.h"
 #include "shell/StringIds.h"
 #include "shell/User.h"
@@ -163,16 +164,19 @@ TEST_F(Users, HalfMadeOrForeignDatabasesAreKeptAsideAndStartedAnewWithTheirAccou
   EXPECT_EQ(Rows(TB_USER_INFO), (std::vector<Row>{{u"bob", u"(hash of secret)", u"1", 5}, kAdmin}))
       << "the password read back is stored as a hash";
 
-  // Recent names of another shape cannot be read back; the accounts can.
+  // Recent names of another shape still give the logins their names: the file serves them
+  // as it is, and is left alone. bob logs in; his name is not written again, and stays.
   Exec(u"DROP TABLE Tb_RecentLoginUser;");
   Exec(u"CREATE TABLE Tb_RecentLoginUser (Name varchar);");
   Exec(u"insert into Tb_RecentLoginUser values('bob');");
-  before = Contents(DbPath());
+  const std::string file = ReadFile(DbPath());
   ASSERT_EQ(CreateUserDatabase(), 1);
-  EXPECT_EQ(Contents(bak), before);
-  EXPECT_EQ(Rows(TB_USER_INFO), (std::vector<Row>{{u"bob", u"(hash of secret)", u"1", 5}, kAdmin}));
-  EXPECT_TRUE(Rows(TB_RECENT_LOGIN_USER).empty());
-  EXPECT_EQ(ui->boxes.size(), 3u);
+  EXPECT_EQ(ReadFile(DbPath()), file);
+  EXPECT_EQ(ui->boxes.size(), 2u);
+  CLoginController login;
+  EXPECT_EQ(login.LoadRecentUsers(), std::vector<std::u16string>{u"bob"});
+  EXPECT_EQ(login.Login(u"bob", u"secret", false), CLoginController::kLoggedIn);
+  EXPECT_EQ(CLoginController().LoadRecentUsers(), std::vector<std::u16string>{u"bob"});
 }
 
 // A database an older program wrote: every password as typed, and more copies in the space
@@ -316,6 +320,11 @@ TEST_F(Users, ACopyKeptAsideHoldsNoPasswordAsTyped) {
     EXPECT_EQ(Rows(TB_USER_INFO), (std::vector<Row>{{u"admin", kHashedAdminPassword, u"0", 0},
                                                     {u"ann", u"(hash of annpass1)", u"0", 0},
                                                     {u"bob", u"(hash of bobpass1)", u"1", 0}}));
+    // ann logs in by herself at the next start, as she did before the damage.
+    EXPECT_EQ(Rows(TB_AUTO_LOGIN_USER), (std::vector<Row>{{u"ann", u"", u"1", 0}}));
+    std::u16string name, identity;
+    EXPECT_EQ(CheckAutoLogin(name, identity), 1);
+    EXPECT_EQ(name, u"ann");
 
     const std::string file = ReadFile(DbPath()), copy = ReadFile(bak);
     ASSERT_EQ(CreateUserDatabase(), 1);
@@ -422,7 +431,7 @@ TEST_F(Users, UnopenableDatabaseAnswersZero) {
   harness::ScopedScriptedUi ui;
   setenv("TARNWICK_HOME", (home_ / "missing" / "folder").c_str(), 1);
   EXPECT_EQ(CreateUserDatabase(), 0);
-  EXPECT_EQ(ui->boxes.size(), 1u) << "the user is told";
+  EXPECT_TRUE(ui->boxes.empty()) << "the start says nothing; the login does";
   std::u16string name = u"keep", identity = u"keep";
   EXPECT_EQ(CheckAutoLogin(name, identity), 0);
   EXPECT_EQ(name, u"keep");

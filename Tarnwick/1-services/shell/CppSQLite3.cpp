@@ -251,8 +251,6 @@ void CppSQLite3Table::SetRow(int row) {
 const char16_t* CppSQLite3Table::FieldText(int column) {
   CheckResults();
   if (column < 0 || column >= columns_) Throw(CPPSQLITE_ERROR, "Invalid field index requested");
-  // A table without rows has no current row to read (its cells would lie past the results).
-  if (rows_ == 0) Throw(CPPSQLITE_ERROR, "Invalid row index requested");
   Utf8ToField(cells_[static_cast<size_t>(current_) * static_cast<size_t>(columns_) +
                      static_cast<size_t>(column)],
               field_);
@@ -370,7 +368,8 @@ CppSQLite3Table CppSQLite3DB::QueryTable(const std::u16string& sql, const SqlPar
     ++rows;
   }
   sqlite3_finalize(stmt);
-  return CppSQLite3Table(std::move(cells), columns, rows);
+  // As the whole-result interface gives it: a result without rows has no columns either.
+  return CppSQLite3Table(std::move(cells), rows == 0 ? 0 : columns, rows);
 }
 
 // ---- transaction ----------------------------------------------------------------------

@@ -19,16 +19,17 @@ void CFileFindEx::SetCallback(Callback cb, void* user) {
 void CFileFindEx::Stop() { stop_.set(); }
 
 int CFileFindEx::FindFiles(const std::u16string& folder) {
+  // No folder at all gets the separator as any other folder without one does: the root.
+  if (folder.empty()) return FindFiles(u"\\");
   // A drive-letter folder is walked through the drive map and reported with backslashes.
   const bool windowsForm = folder.find(u'\\') != std::u16string::npos ||
                            (folder.size() >= 2 && folder[1] == u':');
   const char16_t sep = windowsForm ? u'\\' : u'/';
   std::u16string prefix = folder;
-  if (prefix.empty() || prefix.back() != sep) prefix += sep;
+  if (prefix.back() != sep) prefix += sep;
 
   const std::string native = plat::toNativePath(folder);
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(native.empty() ? "." : native.c_str()),
-                                          closedir);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(native.c_str()), closedir);
   if (!dir) return 1;
   while (dirent* e = readdir(dir.get())) {
     if (stop_.isSet()) return 0;

@@ -76,12 +76,6 @@ bool CIniFile::GetBool(const std::u16string& key, bool defaultValue, const char1
   return GetInt(key, defaultValue ? 1 : 0, section) != 0;
 }
 
-bool CIniFile::HasKey(const std::u16string& key, const char16_t* section) {
-  // U+FFFF is a non-character: no value in a file can be it.
-  static constexpr char16_t kAbsent[] = {0xFFFF, 0};
-  return GetString(key, kAbsent, section) != kAbsent;
-}
-
 bool CIniFile::WriteString(const std::u16string& key, const std::u16string& value,
                            const char16_t* section) {
   UseSection(section);

@@ -26,8 +26,6 @@ class CIniFile {
   // non-numeric text gives 0.
   int GetInt(const std::u16string& key, int defaultValue, const char16_t* section = nullptr);
   bool GetBool(const std::u16string& key, bool defaultValue, const char16_t* section = nullptr);
-  // True when the key stands in the current (or given) section.
-  bool HasKey(const std::u16string& key, const char16_t* section = nullptr);
 
   // False when the file could not be written.
   bool WriteString(const std::u16string& key, const std::u16string& value,

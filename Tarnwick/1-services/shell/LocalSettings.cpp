@@ -75,37 +75,28 @@ std::u16string CLocalSettings::SettingsFileName() {
 
 int CLocalSettings::Load() {
   const std::string path = SettingsFilePath();
-  if (std::string why = WhyFileUnreadable(path); !why.empty()) {
-    // Nothing of it can be read: every value keeps what it has, and like a damaged file it
-    // is told, and kept aside before anything is written in its place.
-    PLAT_LOGW("settings", "%s cannot be used (%s): the settings keep their current values",
-              path.c_str(), why.c_str());
-    std::lock_guard<std::mutex> lk(m_mutex);
-    m_damage = std::move(why);
-    return 0;
-  }
-  if (!fileExists(path)) return 0;
-  CIniFile ini(plat::utf8ToUtf16(path), 1);
-  const std::string damage = SettingsDamage(path);
+  std::string damage = WhyFileUnreadable(path);
+  if (damage.empty() && !fileExists(path)) return 0;
+  if (damage.empty()) damage = SettingsDamage(path);
+  // Damage is told, and the file kept aside before anything is written in its place; what
+  // can be read of it is read as from any file (nothing, from one that cannot be read).
   if (!damage.empty())
-    PLAT_LOGW("settings", "%s is damaged (%s): what can be read is used, the rest keeps its "
-              "current value", path.c_str(), damage.c_str());
+    PLAT_LOGW("settings", "%s cannot be used as it is (%s): every key it does not give reads as 0 or empty",
+              path.c_str(), damage.c_str());
+  CIniFile ini(plat::utf8ToUtf16(path), 1);
 
   std::lock_guard<std::mutex> lk(m_mutex);
   m_damage = damage;
-  // A key missing from a whole file reads as 0 or empty; one missing from a damaged file may
-  // have been lost with the damage and keeps the value it has.
-  auto readable = [&](const char16_t* key) { return damage.empty() || ini.HasKey(key); };
-  // Every read passes 0 or empty text: a key a whole file lacks sets its value to that. An
+  // Every read passes 0 or empty text: a key the file lacks sets its value to that. An
   // interval or pack size of 0 or less is taken care of where it is used (the cycling and the
   // recording ring).
-  if (readable(u"CycleInterval")) m_cycleInterval = ini.GetInt(u"CycleInterval", 0);
-  if (readable(u"FilePackSize")) m_filePackSize = ini.GetInt(u"FilePackSize", 0);
-  if (readable(u"CircleVideo")) m_circleVideo = ini.GetBool(u"CircleVideo", false) ? 1 : 0;
-  if (readable(u"DownLoadPath")) m_downLoadPath = ini.GetString(u"DownLoadPath", u"");
-  if (readable(u"PictureSavePath")) m_pictureSavePath = ini.GetString(u"PictureSavePath", u"");
-  if (readable(u"LangID")) m_langId = ini.GetInt(u"LangID", 0);
-  if (readable(u"WndMode")) m_wndMode = ini.GetInt(u"WndMode", 0);
+  m_cycleInterval = ini.GetInt(u"CycleInterval", 0);
+  m_filePackSize = ini.GetInt(u"FilePackSize", 0);
+  m_circleVideo = ini.GetBool(u"CircleVideo", false) ? 1 : 0;
+  m_downLoadPath = ini.GetString(u"DownLoadPath", u"");
+  m_pictureSavePath = ini.GetString(u"PictureSavePath", u"");
+  m_langId = ini.GetInt(u"LangID", 0);
+  m_wndMode = ini.GetInt(u"WndMode", 0);
   std::u16string disks = ini.GetString(u"AllDisk", u"");
   for (size_t i = 0; i < disks.size() && i < DISK_FLAG_COUNT; ++i) m_diskFlags[i] = disks[i] - u'0';
   return 1;

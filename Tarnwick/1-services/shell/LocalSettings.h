@@ -31,8 +31,8 @@ class CLocalSettings {
   // Its name in the program folder, the name its damage is reported by.
   static std::u16string SettingsFileName();
 
-  // 1 when the file was read, 0 when there is none or it cannot be read (values unchanged;
-  // one that cannot be read counts as damaged).
+  // 0 when there is no file (values unchanged), else 1: every key the file does not give
+  // (all of them, when it cannot be read, which counts as damaged) reads as 0 or empty.
   int Load();
   // Loads again; 1. Whether the file is damaged (bytes or lines no settings file holds, or
   // one that cannot be read at all) is IsDamaged: the settings tell the user nothing, the

@@ -83,8 +83,9 @@ bool Has(const std::vector<std::u16string>& v, const char16_t* name) {
   return std::find(v.begin(), v.end(), std::u16string(name)) != v.end();
 }
 
-// Why an existing file cannot serve as the account store; empty when it can, or when it
-// cannot be told (a busy file is left alone).
+// Why an existing file cannot serve the logins as the account store; empty when it can, or
+// when it cannot be told (a busy file is left alone). The accounts are read by all their
+// columns; of the recent and automatic logins only the name, the first column, is.
 std::string UserDatabaseDamage(CppSQLite3DB& db) {
   switch (CheckDatabaseHealth(db)) {
     case DatabaseHealth::Damaged: return "its integrity check fails";
@@ -95,6 +96,10 @@ std::string UserDatabaseDamage(CppSQLite3DB& db) {
     for (const char16_t* table : kUserTables) {
       if (!db.TableExists(table)) return "it has no table " + plat::utf16ToUtf8(table);
       const auto columns = Columns(db, table);
+      if (table != std::u16string(TB_USER_INFO)) {
+        if (columns.empty() || columns[0] != u"Name") return plat::utf16ToUtf8(table) + " does not begin with Name";
+        continue;
+      }
       for (const char16_t* column : {u"Name", u"Password", u"Identify", u"Power"})
         if (!Has(columns, column))
           return plat::utf16ToUtf8(table) + " has no column " + plat::utf16ToUtf8(column);
@@ -129,11 +134,25 @@ std::vector<StoredUser> ReadWhatCanBeRead(CppSQLite3DB& db, const char16_t* tabl
   return rows;
 }
 
-// A new file with the accounts and recent names read from the damaged one, and an
-// administrator, written beside it and renamed over it: a failure leaves the old file.
-// The automatic login is not carried over: after damage someone must log in.
-bool RebuildUserDatabase(const std::vector<StoredUser>& users,
-                         const std::vector<StoredUser>& recent) {
+// The names of the automatic logins a damaged file gives, as a login writes them (no password,
+// an ordinary user's code): only the name is ever read.
+std::vector<StoredUser> ReadAutomaticLogins(CppSQLite3DB& db) {
+  std::vector<StoredUser> rows;
+  try {
+    if (!db.TableExists(TB_AUTO_LOGIN_USER) || !Has(Columns(db, TB_AUTO_LOGIN_USER), u"Name")) return rows;
+    auto q = db.Query(u"select Name from " + Table(TB_AUTO_LOGIN_USER) + u";");
+    for (; !q.Eof(); q.NextRow())
+      if (q.FieldText(0)) rows.push_back({q.FieldText(0), u"", IDENTITY_CODE_USER, 0});
+  } catch (const CppSQLite3Exception& e) {
+    PLAT_LOGW("users", "reading the automatic logins stopped after %zu rows: %s", rows.size(), e.Detail().c_str());
+  }
+  return rows;
+}
+
+// A new file with the accounts, recent names and automatic logins read from the damaged one,
+// and an administrator, written beside it and renamed over it: a failure leaves the old file.
+bool RebuildUserDatabase(const std::vector<StoredUser>& users, const std::vector<StoredUser>& recent,
+                         const std::vector<StoredUser>& automatic) {
   namespace fs = std::filesystem;
   const fs::path file = plat::utf16ToUtf8(ProgramDirPath(USER_DB_NAME));
   const fs::path built = plat::utf16ToUtf8(ProgramDirPath(kRebuiltName));
@@ -152,7 +171,8 @@ bool RebuildUserDatabase(const std::vector<StoredUser>& users,
     ok = OpenDatabaseInProgramDir(db, kRebuiltName) && ExecuteSql(db, u"PRAGMA secure_delete = ON;") &&
          RunInTransaction(db, [&](CppSQLite3DB& d) {
            for (const auto& [table, rows] : {std::pair{TB_USER_INFO, &users},
-                                             std::pair{TB_RECENT_LOGIN_USER, &recent}}) {
+                                             std::pair{TB_RECENT_LOGIN_USER, &recent},
+                                             std::pair{TB_AUTO_LOGIN_USER, &automatic}}) {
              if (!CreateUserTable(d, table)) return false;
              for (const StoredUser& u : *rows)
                d.Execute(u"insert or ignore into " + Table(table) + u" values(?, ?, ?, ?);",
@@ -319,8 +339,8 @@ int UpdateUserPower(CppSQLite3DB& db, const std::u16string& table, const std::u1
 
 int CreateUserDatabase() {
   SecureKeptUserCopy();
-  // A database that cannot be opened at all is said so: every login would fail otherwise as
-  // if no such user existed.
+  // A database that cannot be opened at all is left as it is; the login says so, where it
+  // would otherwise take every name for one that does not exist.
   std::string why = WhyFileUnreadable(plat::inProgramDir(plat::utf16ToUtf8(USER_DB_NAME)));
   if (why.empty() && !FileExistsInProgramDir(USER_DB_NAME)) {
     if (WithUserDb([](CppSQLite3DB& db) {
@@ -332,8 +352,6 @@ int CreateUserDatabase() {
   if (!why.empty()) {
     PLAT_LOGE("users", "%s cannot be used: %s; nobody can log in",
               plat::inProgramDir(plat::utf16ToUtf8(USER_DB_NAME)).c_str(), why.c_str());
-    UiService().MessageBox(nullptr, DamagedFileText(IDS_USER_DB_UNOPENABLE, USER_DB_NAME),
-                           LoadResString(IDS_NOTICE), MB_OK | MB_ICONERROR);
     return 0;
   }
   // An existing database is not written to while it holds the accounts, but for passwords an
@@ -342,7 +360,7 @@ int CreateUserDatabase() {
   // schema, no account) is kept aside whole, and a new one starts with what could be read of
   // it: the user is told, and nothing is lost without a copy.
   std::string damage;
-  std::vector<StoredUser> users, recent;
+  std::vector<StoredUser> users, recent, automatic;
   {
     CppSQLite3DB db;
     if (!OpenUserDatabase(db)) {
@@ -352,6 +370,7 @@ int CreateUserDatabase() {
       if (!damage.empty()) {
         users = ReadWhatCanBeRead(db, TB_USER_INFO);
         recent = ReadWhatCanBeRead(db, TB_RECENT_LOGIN_USER);
+        automatic = ReadAutomaticLogins(db);
       } else {
         HashPasswordsStoredAsTyped(db);  // should it fail, each is hashed at its next login
       }
@@ -363,7 +382,7 @@ int CreateUserDatabase() {
   // hashes before the new file is made. One it cannot read whole is said to perhaps hold some.
   const bool kept = KeepFileAsideNow(USER_DB_NAME, damage);
   const bool copyClear = kept && SecureKeptUserCopy();
-  if (kept && RebuildUserDatabase(users, recent)) {
+  if (kept && RebuildUserDatabase(users, recent, automatic)) {
     WithUserDb([](CppSQLite3DB& db) { return HashPasswordsStoredAsTyped(db, true); });
     PLAT_LOGW("users", "user database started anew with %zu accounts read back", users.size());
     UiService().MessageBox(

@@ -101,7 +101,8 @@ void CCheckComboBox::paintEvent(QPaintEvent*) {
 
 bool CCheckComboBox::eventFilter(QObject* watched, QEvent* e) {
   if (watched == view()->viewport()) {
-    if (e->type() == QEvent::MouseButtonPress) {
+    // The left button toggles the item it is pressed on; the others do what they do in any list.
+    if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
       auto* me = static_cast<QMouseEvent*>(e);
       QModelIndex idx = view()->indexAt(me->position().toPoint());
       if (idx.isValid()) Toggle(idx.row());

@@ -14,16 +14,24 @@ long long CEditEx::LeadingNumber(const QString& text) {
   return v;
 }
 
+// Whether the key makes a character, a control character among them: Backspace, Return, Esc,
+// and a letter with Control (the paste, cut and undo keys). Delete makes none.
+bool CEditEx::CarriesText(const QKeyEvent* e) {
+  if (e->key() == Qt::Key_Delete) return false;
+  if (!e->text().isEmpty()) return true;
+  return (e->modifiers() & Qt::ControlModifier) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z;
+}
+
 void CEditEx::keyPressEvent(QKeyEvent* e) {
   const QString typed = e->text();
-  const bool isChar = !typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == QChar(8));
-  if (number_ && isChar && typed.at(0).isPrint() && !typed.at(0).isDigit()) {
+  if (number_ && !typed.isEmpty() && typed.at(0).isPrint() && !typed.at(0).isDigit() &&
+      !(e->modifiers() & Qt::ControlModifier)) {
     e->accept();  // the number style takes digits only
     return;
   }
   QLineEdit::keyPressEvent(e);
-  // After the keys that make a character (Backspace among them), not after Delete.
-  if (number_ && (isChar || e->key() == Qt::Key_Backspace)) Clamp();
+  // After every key that makes a character, whatever it did to the text (a paste, a cut).
+  if (number_ && CarriesText(e)) Clamp();
 }
 
 void CEditEx::Clamp() {

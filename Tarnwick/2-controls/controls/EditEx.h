@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <climits>
 
+class QKeyEvent;
+
 class CEditEx : public QLineEdit {
   Q_OBJECT
  public:
@@ -20,6 +22,9 @@ class CEditEx : public QLineEdit {
 
   // The value of the leading digits (0 for none), saturated at the 32-bit range.
   static long long LeadingNumber(const QString& text);
+  // Whether a key press makes a character (control characters included), after which the
+  // number style clamps.
+  static bool CarriesText(const QKeyEvent* e);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

@@ -22,6 +22,12 @@ class CPageDialog : public QWidget {
 
   // The page's window procedure: OnMessage first; 0 when it did not take the message.
   intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
+  // Whether Enter pressed on `focus`, a control of this page, is the page's to handle (a push
+  // button it lets click); the main window swallows it otherwise.
+  virtual bool TakesEnter(const QWidget* focus) const {
+    (void)focus;
+    return false;
+  }
 
  protected:
   virtual bool OnInitDialog() { return true; }

@@ -44,11 +44,12 @@ bool CQxDialog::OnInitDialog() {
   caption_ = QRect(0, 0, r.width(), capH);
   r.setHeight(r.height() + capH + botH);
   // Only the size: a dialog nobody has placed is still centred over its owner when shown.
-  resize(r.size());
+  resize(r.size().grownBy(frame_));
 
+  const QPoint client = ClientRect().topLeft();
   for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (child->isWindow()) continue;
-    child->move(child->x() + 10, child->y() + capH);
+    child->move(client.x() + child->x() + 10, client.y() + child->y() + capH);
     if (auto* label = qobject_cast<QLabel*>(child)) {
       // Static texts: black on the dialog's own background.
       QPalette pal = label->palette();
@@ -62,12 +63,13 @@ bool CQxDialog::OnInitDialog() {
   closeButton_->setText(QString());
   closeButton_->LoadImageResources(kCloseNormal, kCloseHover, kClosePressed, 0, 0, 1);
   closeButton_->SizeToImage();
-  closeButton_->move(caption_.width() - closeButton_->width() - 3, caption_.height() / 2 - closeButton_->height() / 2);
+  closeButton_->move(client.x() + caption_.width() - closeButton_->width() - 3,
+                     client.y() + caption_.height() / 2 - closeButton_->height() / 2);
   closeButton_->setFocusPolicy(Qt::NoFocus);
   closeButton_->show();
 
   QPainterPath path;
-  path.addRoundedRect(QRectF(0, 0, r.width(), r.height()), 8, 8);
+  path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size())), 8, 8);
   setMask(QRegion(path.toFillPolygon().toPolygon()));
   return true;
 }
@@ -85,7 +87,16 @@ intptr_t CQxDialog::DefWindowProc(uint32_t message, uintptr_t wParam, intptr_t l
 
 void CQxDialog::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const QRect client = rect();
+  if (!frame_.isNull()) {
+    p.fillRect(rect(), frameColour_);
+    p.setPen(Qt::white);
+    p.setFont(font());
+    p.drawText(QRect(6, 4, width() - 6, frame_.top() - 4), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+               windowTitle());
+    p.translate(ClientRect().topLeft());
+    p.setClipRect(QRect(QPoint(0, 0), ClientRect().size()));
+  }
+  const QRect client(QPoint(0, 0), ClientRect().size());
   p.fillRect(client, kBackground);
   const int capH = captionImage_.height();
   const int botH = bottomImage_.height();
@@ -106,7 +117,9 @@ void CQxDialog::paintEvent(QPaintEvent*) {
 }
 
 void CQxDialog::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && caption_.contains(e->position().toPoint())) {
+  const QPoint at = e->position().toPoint();
+  const bool onOwnFrame = !frame_.isNull() && at.y() < frame_.top();
+  if (e->button() == Qt::LeftButton && (onOwnFrame || caption_.translated(ClientRect().topLeft()).contains(at))) {
     dragging_ = true;
     dragOffset_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
   }

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QImage>
+#include <QMargins>
 #include <QPointer>
 #include <cstdint>
 
@@ -30,7 +31,9 @@ class CQxDialog : public QDialog {
   void EnsureInitialized();
   void EndDialog(int result) { done(result); }
 
+  // In the client area's coordinates; the client area lies at ClientRect() of the window.
   QRect CaptionRect() const { return caption_; }
+  QRect ClientRect() const { return rect().marginsRemoved(frame_); }
   CBitmapButtonEx* CloseButton() const { return closeButton_; }
   const QImage& CaptionImage() const { return captionImage_; }
   const QImage& BottomImage() const { return bottomImage_; }
@@ -44,6 +47,12 @@ class CQxDialog : public QDialog {
   virtual bool OnInitDialog();
   // A subclass's message map: true when it took the message (result in `result`).
   virtual bool OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, intptr_t& result);
+  // A frame around the client area that the dialog paints itself, in `colour`, with the window
+  // text in white at (6, 4) of the window; dragged as a caption. Given before the set-up.
+  void SetOwnFrame(const QMargins& frame, const QColor& colour) {
+    frame_ = frame;
+    frameColour_ = colour;
+  }
 
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
@@ -57,6 +66,8 @@ class CQxDialog : public QDialog {
   QImage captionImage_;
   QImage bottomImage_;
   QRect caption_;
+  QMargins frame_;
+  QColor frameColour_;
   QPointer<CBitmapButtonEx> closeButton_;
   bool dragging_ = false;
   QPoint dragOffset_;

@@ -26,6 +26,8 @@ bool CSplashScreenEx::Create(QWidget* parent, const QString& text, int timeoutMs
   style_ = style;
   setParent(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // The shadow is drawn by the window itself, over whatever lies behind it.
+  if (style_ & CSS_SHADOW) setAttribute(Qt::WA_TranslucentBackground);
   setGeometry(0, 0, 0, 0);
   if (style_ & CSS_HIDEONCLICK) qApp->installEventFilter(this);
   return true;
@@ -54,7 +56,8 @@ bool CSplashScreenEx::SetBitmap(const QImage& image) {
 }
 
 void CSplashScreenEx::Show() {
-  setGeometry(QRect(position_, bitmap_.size()));
+  const int shadow = (style_ & CSS_SHADOW) ? kShadow : 0;
+  setGeometry(QRect(position_, bitmap_.size() + QSize(shadow, shadow)));
   show();
   if (timerId_) killTimer(timerId_);
   timerId_ = startTimer(plat::scaled(std::max(timeoutMs_, 1)));
@@ -84,6 +87,10 @@ void CSplashScreenEx::Finish() {
 
 void CSplashScreenEx::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  if ((style_ & CSS_SHADOW) && !bitmap_.isNull()) {
+    // Layers of a light shade, each a step further out: darkest along the bitmap's edges.
+    for (int d = kShadow; d >= 1; --d) p.fillRect(QRect(QPoint(d, d), bitmap_.size()), QColor(0, 0, 0, 28));
+  }
   if (!bitmap_.isNull()) p.drawImage(QPoint(0, 0), bitmap_);
   if (!text_.isEmpty()) {
     p.setPen(textColor_);

@@ -17,6 +17,8 @@ class CSplashScreenEx : public QWidget {
     CSS_HIDEONCLICK = 0x20  // hide on any key or mouse button press
   };
   static constexpr int kFadeMs = 200;
+  // The drop shadow falls this far right of and below the bitmap, fading outwards.
+  static constexpr int kShadow = 5;
 
   CSplashScreenEx();
   ~CSplashScreenEx() override;
@@ -26,7 +28,8 @@ class CSplashScreenEx : public QWidget {
   bool SetBitmap(const QImage& image);
   void SetText(const QString& text) { text_ = text; update(); }
   void SetTextColor(QColor color) { textColor_ = color; update(); }
-  // Moves to the computed position, shows, and hides itself after the time-out.
+  // Moves to the computed position, shows (with the shadow beside the bitmap, when asked
+  // for), and hides itself after the time-out.
   void Show();
   void Hide();
 

@@ -18,11 +18,9 @@
 // events to the notifier object, which outlives it.
 class NotifierWindow : public QWidget {
  public:
+  // A plain pop-up owned by its owner's window: above that window, not above every other.
   NotifierWindow(CTaskbarNotifier* owner, QWidget* parent)
-      : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                            Qt::WindowDoesNotAcceptFocus),
-        notifier_(owner) {
-    setAttribute(Qt::WA_ShowWithoutActivating);
+      : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), notifier_(owner) {
     setAttribute(Qt::WA_TranslucentBackground);  // the skin's own rounded edges
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
@@ -259,7 +257,9 @@ void CTaskbarNotifier::ShowNow(const Notice& n) {
   const int left = wa.x(), top = wa.y(), right = wa.x() + wa.width(), bottom = wa.y() + wa.height();
   switch (state_) {
     case kHidden: {
+      // Shown as any window is shown: it becomes the active one.
       window_->show();
+      activate_ = true;
       side_ = FindTaskbarSide(Areas());
       const bool horizontal = side_ == kTaskbarRight || side_ == kTaskbarLeft;
       const int half = horizontal ? W / 2 : H / 2;
@@ -302,7 +302,12 @@ void CTaskbarNotifier::ShowNow(const Notice& n) {
 }
 
 void CTaskbarNotifier::Place() {
-  if (window_) window_->setGeometry(current_.x(), current_.y(), skin_.width(), skin_.height());
+  if (!window_) return;
+  window_->setGeometry(current_.x(), current_.y(), skin_.width(), skin_.height());
+  if (activate_) {
+    activate_ = false;
+    window_->activateWindow();
+  }
 }
 
 void CTaskbarNotifier::OnTimer(int id) {
@@ -358,6 +363,7 @@ void CTaskbarNotifier::Hide() {
     window_->setGeometry(0, 0, 0, 0);
     window_->hide();
   }
+  activate_ = false;
   state_ = kHidden;
   if (releasing_) ShowNextKept();
 }

@@ -125,6 +125,9 @@ class CTaskbarNotifier {
   QString text_;
   bool selected_ = false;
   int state_ = kHidden;
+  // Shown from hidden and not yet active: a window of no size is not mapped, so it becomes
+  // the active one when it first takes its size.
+  bool activate_ = false;
   int msAppear_ = 0, msStay_ = 0, msDisappear_ = 0;
   int appearInterval_ = 0, disappearInterval_ = 0;
   QPoint start_, current_;

@@ -14,7 +14,10 @@ CDlgAddUser::CDlgAddUser(QWidget* parent)
                       {IDC_LABEL_PASSWORD, IDS_PASSWORD, IDC_PASSWORD, true},
                       {IDC_LABEL_CONFIRM, IDS_CONFIRM, IDC_CONFIRM, true}},
                      true),
-      m_nameEdit(m_edits[0]) {}
+      m_nameEdit(m_edits[0]) {
+  // Its frame, outside the skin, is dark and carries the title.
+  SetOwnFrame(kFrame, kFrameColour);
+}
 
 bool CDlgAddUser::OnInitDialog() {
   CQxDialog::OnInitDialog();

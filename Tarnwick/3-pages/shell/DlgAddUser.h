@@ -1,5 +1,7 @@
 #pragma once
 // The add-user dialog: a new account's name, password twice and level.
+#include <QColor>
+#include <QMargins>
 #include <QString>
 
 #include "shell/DlgUserMgrForms.h"
@@ -13,6 +15,10 @@ class CDlgAddUser : public CAccountDialog {
     IDC_GROUP_IDENTITY = 1318, IDC_NAME = 4613, IDC_PASSWORD = 4614, IDC_CONFIRM = 4605,
     IDC_ADMIN = 4615, IDC_USER = 4616, IDC_OK = 1, IDC_CANCEL = 2
   };
+
+  // The frame it paints around its client area: a dialog frame's borders and caption.
+  static inline const QMargins kFrame{3, 22, 3, 3};
+  static inline const QColor kFrameColour{41, 41, 41};
 
   explicit CDlgAddUser(QWidget* parent = nullptr);
 

@@ -2,8 +2,9 @@
 
 #include <QComboBox>
 #include <QPainter>
+#include <QPushButton>
+#include <algorithm>
 
-#include "controls/BitmapButtonEx.h"
 #include "controls/CheckComboBox.h"
 #include "controls/EditEx.h"
 #include "plat/controlid.h"
@@ -28,18 +29,18 @@ bool CDlgLSettings::OnInitDialog() {
   Group(this, IDC_GROUP_SAVE, IDS_SAVE_SETTINGS, QRect(0, 10, kDesignWidth, 104));
   Label(this, IDC_LABEL_DOWNLOAD, IDS_DOWNLOAD, QRect(12, 38, 120, 22));
   m_download = Edit(this, IDC_DOWNLOAD, QRect(136, 38, 240, 22), 260, false);
-  auto* browseDownload = TextButton(this, IDC_BROWSE_DOWNLOAD, IDS_BROWSE, QPoint(384, 36));
+  auto* browseDownload = Button(IDC_BROWSE_DOWNLOAD, IDS_BROWSE, QPoint(384, 36));
   Label(this, IDC_LABEL_PICTURE, IDS_PICTURE, QRect(12, 74, 120, 22));
   m_picture = Edit(this, IDC_PICTURE, QRect(136, 74, 240, 22), 260, false);
-  auto* browsePicture = TextButton(this, IDC_BROWSE_PICTURE, IDS_BROWSE, QPoint(384, 72));
+  auto* browsePicture = Button(IDC_BROWSE_PICTURE, IDS_BROWSE, QPoint(384, 72));
   // The remote-configuration folder, e-mail and advanced settings are not offered.
   Label(this, IDC_LABEL_REMOTE_CFG, IDS_REMOTE_CFG, QRect(12, 110, 120, 22))->hide();
   m_remoteCfg = Edit(this, IDC_REMOTE_CFG, QRect(136, 110, 240, 22), 260, false);
   m_remoteCfg->hide();
   m_remoteCfg->setEnabled(false);
-  TextButton(this, IDC_BROWSE_REMOTE_CFG, IDS_BROWSE, QPoint(384, 108))->hide();
-  TextButton(this, IDC_MAIL, IDS_MAIL, QPoint(0, 0))->hide();
-  TextButton(this, IDC_ADVANCED, IDS_ADVANCED, QPoint(0, 0))->hide();
+  Button(IDC_BROWSE_REMOTE_CFG, IDS_BROWSE, QPoint(384, 108))->hide();
+  Button(IDC_MAIL, IDS_MAIL, QPoint(0, 0))->hide();
+  Button(IDC_ADVANCED, IDS_ADVANCED, QPoint(0, 0))->hide();
 
   QGroupBox* play = Group(this, IDC_GROUP_PLAY, IDS_PLAY_SETTINGS, QRect(0, 124, kDesignWidth, 62));
   play->setTitle(Text(IDS_PLAY_SETTINGS_2));
@@ -59,7 +60,7 @@ bool CDlgLSettings::OnInitDialog() {
   m_packSize = new QComboBox(this);
   plat::Named(m_packSize, IDC_PACK_SIZE);
   m_packSize->setGeometry(240, 260, 136, 24);
-  auto* save = TextButton(this, IDC_SAVE, IDS_SAVE, QPoint(kDesignWidth / 2 - 42, 306));
+  auto* save = Button(IDC_SAVE, IDS_SAVE, QPoint(kDesignWidth / 2 - 42, 306));
 
   connect(browseDownload, &QAbstractButton::clicked, this, [this] { OnBrowse(IDC_BROWSE_DOWNLOAD); });
   connect(browsePicture, &QAbstractButton::clicked, this, [this] { OnBrowse(IDC_BROWSE_PICTURE); });
@@ -82,6 +83,17 @@ bool CDlgLSettings::OnInitDialog() {
   RefreshControls();
   Layout();
   return true;
+}
+
+QPushButton* CDlgLSettings::Button(int id, uint32_t textId, const QPoint& pos) {
+  QPushButton* b = PlainButton(this, id, textId, pos);
+  b->setAutoDefault(true);  // a push button with the focus clicks on Enter
+  m_buttons.push_back(b);
+  return b;
+}
+
+bool CDlgLSettings::TakesEnter(const QWidget* focus) const {
+  return std::find(m_buttons.begin(), m_buttons.end(), focus) != m_buttons.end();
 }
 
 void CDlgLSettings::LoadFromSettings() {
@@ -111,7 +123,7 @@ void CDlgLSettings::OnSave() {
   form.circleVideo = m_circle->isChecked() ? 1 : 0;
   form.packSizeMB = m_packSize->currentIndex() < 0 ? -1 : m_packSize->currentData().toInt();
   LocalSettingsController::SaveResult result = m_controller.Save(form);
-  if (result.written) RefreshControls();
+  if (result.refresh) RefreshControls();
   if (result.notice) Notice(result.notice);
 }
 
@@ -122,7 +134,11 @@ void CDlgLSettings::OnBrowse(int buttonId) {
   if (!chosen) return;
   std::u16string folder = LocalSettingsController::FromPickedFolder(*chosen);
   if (!LocalSettingsController::IsValidFolder(folder)) return;
-  edit->setText(QString::fromStdU16String(folder));
+  if (buttonId == IDC_BROWSE_DOWNLOAD)
+    m_controller.SetDownloadPath(folder);
+  else
+    m_controller.SetPicturePath(folder);
+  RefreshControls();
 }
 
 void CDlgLSettings::paintEvent(QPaintEvent*) {

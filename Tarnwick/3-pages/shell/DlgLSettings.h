@@ -5,12 +5,12 @@
 #include "controls/PageDialog.h"
 #include "shell/DlgLSettingsController.h"
 
-class CBitmapButtonEx;
 class CCheckComboBox;
 class CEditEx;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 class CDlgLSettings : public CPageDialog {
   Q_OBJECT
@@ -34,6 +34,8 @@ class CDlgLSettings : public CPageDialog {
   void OnSave();
   void OnBrowse(int buttonId);
   LocalSettingsController& Controller() { return m_controller; }
+  // Its push buttons (Save, Browse) click on Enter when they have the focus, as on Space.
+  bool TakesEnter(const QWidget* focus) const override;
 
  protected:
   bool OnInitDialog() override;
@@ -43,6 +45,7 @@ class CDlgLSettings : public CPageDialog {
  private:
   void RefreshControls();
   void Layout();
+  QPushButton* Button(int id, uint32_t textId, const QPoint& pos);
 
   LocalSettingsController m_controller;
   std::u16string m_remoteCfgPath;
@@ -53,5 +56,6 @@ class CDlgLSettings : public CPageDialog {
   CEditEx* m_cycle = nullptr;
   QCheckBox* m_circle = nullptr;
   QComboBox* m_packSize = nullptr;
+  std::vector<QPushButton*> m_buttons;
   std::vector<std::pair<QWidget*, QPoint>> m_designed;  // visible controls at their design place
 };

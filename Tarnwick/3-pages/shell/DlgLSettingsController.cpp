@@ -35,6 +35,8 @@ void LocalSettingsController::ConfigureRing(const CLocalSettings::DiskFlags& fla
   ring->ClearDisks();  // a reload must not list the same disk twice
   ring->SetDisks(flags);
   ring->SetCircular(circleVideo);
+  // A size of 0 would start a new file at every check, one below 0 files of about 4 GiB: the
+  // ring keeps the size it has.
   if (packSizeMB > 0) ring->SetPackSize(static_cast<unsigned>(packSizeMB) << 20);
 }
 
@@ -85,32 +87,37 @@ std::u16string LocalSettingsController::FromPickedFolder(const std::string& nati
 }
 
 LocalSettingsController::SaveResult LocalSettingsController::Save(const Form& form) {
-  if (form.cycleIntervalText.empty()) return {IDS_BAD_CYCLE_INTERVAL, false};
-  Values next = values_;
-  next.downloadPath = form.downloadPath;
-  next.picturePath = form.picturePath;
-  next.circleVideo = form.circleVideo;
+  if (form.cycleIntervalText.empty()) return {IDS_BAD_CYCLE_INTERVAL};
+  // Taken into the page's values as the checks go: a later refusal leaves them there.
+  Values& v = values_;
+  v.downloadPath = form.downloadPath;
+  v.picturePath = form.picturePath;
+  v.circleVideo = form.circleVideo;
   // No pack size selected keeps the stored one.
-  if (form.packSizeMB > 0) next.packSizeMB = form.packSizeMB;
-  next.cycleInterval = plat::textToInt(form.cycleIntervalText);
-  if (next.downloadPath.find(u"RecordFile") != std::u16string::npos)
-    return {IDS_DOWNLOAD_IS_RECORD_FOLDER, false};
-  if (IsDriveRoot(next.downloadPath)) return {IDS_DOWNLOAD_IS_ROOT, false};
-  for (size_t i = 0; i < form.diskChecks.size() && i < next.diskFlags.size(); ++i)
-    next.diskFlags[i] = form.diskChecks[i] ? 1 : 0;
-  CreateFolders(next.downloadPath);
-  CreateFolders(next.picturePath);
-  if (!IsValidFolder(next.downloadPath)) return {IDS_BAD_DOWNLOAD_FOLDER, false};
-  if (!IsValidFolder(next.picturePath)) return {IDS_BAD_PICTURE_FOLDER, false};
-  if (next.downloadPath.back() != u'\\') next.downloadPath += u'\\';
-  if (next.cycleInterval < kMinCycleInterval || next.cycleInterval > kMaxCycleInterval)
-    return {IDS_BAD_CYCLE_INTERVAL, false};
+  if (form.packSizeMB > 0) v.packSizeMB = form.packSizeMB;
+  v.cycleInterval = plat::textToInt(form.cycleIntervalText);
+  if (v.downloadPath.find(u"RecordFile") != std::u16string::npos) return {IDS_DOWNLOAD_IS_RECORD_FOLDER};
+  if (IsDriveRoot(v.downloadPath)) return {IDS_DOWNLOAD_IS_ROOT};
+  for (size_t i = 0; i < form.diskChecks.size() && i < v.diskFlags.size(); ++i)
+    v.diskFlags[i] = form.diskChecks[i] ? 1 : 0;
+  CreateFolders(v.downloadPath);
+  CreateFolders(v.picturePath);
+  if (!IsValidFolder(v.downloadPath)) return {IDS_BAD_DOWNLOAD_FOLDER};
+  if (!IsValidFolder(v.picturePath)) return {IDS_BAD_PICTURE_FOLDER};
+  SaveResult result;
+  if (v.downloadPath.back() != u'\\') {
+    v.downloadPath += u'\\';
+    result.refresh = true;
+  }
+  if (v.cycleInterval < kMinCycleInterval || v.cycleInterval > kMaxCycleInterval) {
+    result.notice = IDS_BAD_CYCLE_INTERVAL;
+    return result;
+  }
 
   // The values are in use from here on, and the ring is told them, also when the settings
   // file refuses the write: that is said (else the settings would be lost at the next start
   // without a word).
-  Store(next);
-  SaveResult result;
+  Store();
   result.written = true;
   result.saved = CLocalSettings::GetInstance()->Save() != 0;
   result.notice = result.saved ? IDS_SAVED : IDS_SAVE_FAILED;
@@ -118,8 +125,7 @@ LocalSettingsController::SaveResult LocalSettingsController::Save(const Form& fo
   return result;
 }
 
-void LocalSettingsController::Store(const Values& values) {
-  values_ = values;
+void LocalSettingsController::Store() {
   CLocalSettings* s = CLocalSettings::GetInstance();
   s->SetDiskFlags(values_.diskFlags);
   s->SetDownLoadPath(values_.downloadPath);

@@ -38,17 +38,24 @@ class LocalSettingsController {
     uint32_t notice = 0;  // the notice to show; 0 for none
     bool saved = false;   // vez.ini was written
     bool written = false; // the values passed the checks and a write was tried
+    bool refresh = false; // the controls show the values again: the download folder got its
+                          // final separator (also when the interval is refused after that)
   };
 
   // Fills the values from the settings and gives the ring its disks, loop flag and pack size.
   void LoadFromSettings();
+  // The page's values: as loaded, then as a save took them from the controls (also one that
+  // was refused later) and as a folder was chosen.
   const Values& Current() const { return values_; }
 
-  // Checks every input first, then stores: a refused save changes neither the settings in
-  // memory, nor vez.ini, nor the ring. A write the file refuses is told with its own notice;
-  // the values stay in use and the ring has them. The download folder gets its final
-  // separator.
+  // Takes the values from the form step by step and checks them; only when every check passed
+  // does it store them: a refused save changes neither the settings in memory, nor vez.ini,
+  // nor the ring. A write the file refuses is told with its own notice; the values stay in use
+  // and the ring has them. The download folder gets its final separator.
   SaveResult Save(const Form& form);
+  // A folder chosen with a Browse button (the download or the snapshot folder).
+  void SetDownloadPath(const std::u16string& path) { values_.downloadPath = path; }
+  void SetPicturePath(const std::u16string& path) { values_.picturePath = path; }
 
   // A folder the user may choose: it exists, is a folder and is not read-only (drive text).
   static bool IsValidFolder(const std::u16string& path);
@@ -62,7 +69,7 @@ class LocalSettingsController {
 
  private:
   static void ConfigureRing(const CLocalSettings::DiskFlags& flags, int circleVideo, int packSizeMB);
-  // The values into the page's state and the settings in use.
-  void Store(const Values& values);
+  // The page's values into the settings in use.
+  void Store();
   Values values_;
 };

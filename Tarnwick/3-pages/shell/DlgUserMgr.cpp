@@ -65,7 +65,7 @@ bool CDlgUserMgr::OnInitDialog() {
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, Qt::Unchecked);
   }
-  connect(m_rights, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { OnRightChanged(item); });
+  connect(m_rights, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { OnRightsClick(item); });
   // The page takes every key its tree would get (Space would tick a right).
   m_rights->installEventFilter(this);
   m_rights->setEnabled(false);
@@ -110,7 +110,9 @@ bool CDlgUserMgr::eventFilter(QObject* watched, QEvent* e) {
     keyPressEvent(static_cast<QKeyEvent*>(e));
     return true;
   }
-  if (m_list && watched == m_list->viewport() && e->type() == QEvent::MouseButtonRelease) {
+  // A click of the left button picks the account; the others leave the selection to the list.
+  if (m_list && watched == m_list->viewport() && e->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
     auto* me = static_cast<QMouseEvent*>(e);
     QTreeWidgetItem* item = m_list->itemAt(me->position().toPoint());
     OnListClick(item ? m_list->indexOfTopLevelItem(item) : -1);
@@ -144,7 +146,7 @@ void CDlgUserMgr::ShowRights() {
   m_rights->setEnabled(m_controller.RightsEditable());
 }
 
-void CDlgUserMgr::OnRightChanged(QTreeWidgetItem* item) {
+void CDlgUserMgr::OnRightsClick(QTreeWidgetItem* item) {
   if (m_showingRights || !item) return;
   m_rights->setCurrentItem(item);
   const bool on = item->checkState(0) == Qt::Checked;

@@ -35,7 +35,9 @@ class CDlgUserMgr : public CPageDialog {
 
  private:
   void ShowRights();
-  void OnRightChanged(QTreeWidgetItem* item);
+  // A right's check box clicked (the tree toggles it on a left click on the box only): the
+  // rights word gets the bit and is written at once.
+  void OnRightsClick(QTreeWidgetItem* item);
   void EnableSelection(bool on);
   void Layout();
 

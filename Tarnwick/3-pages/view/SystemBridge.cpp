@@ -15,7 +15,6 @@
 #include "shell/LocalSettings.h"
 #include "shell/SettingsReload.h"
 #include "shell/Singleton.h"
-#include "shell/UnlockBackoff.h"
 #include "shell/User.h"
 #include "view/CyclePreview.h"
 #include "view/PreviewManager.h"
@@ -47,7 +46,6 @@ void ReleaseLiveServices() {
   CUser::ReleaseInstance();
   FreeCyclePreviewManager();
   FreeNotifier();
-  CUnlockBackoff::ReleaseInstance();
 }
 
 }  // namespace
@@ -59,7 +57,6 @@ void RenewServices() {
   SingletonAccess<CUser>::Renew();
   SingletonAccess<CCyclePreviewManager>::Renew();
   SingletonAccess<CTaskbarNotifier>::Renew();
-  SingletonAccess<CUnlockBackoff>::Renew();
   SingletonAccess<CLocalSettings>::Renew();
 }
 

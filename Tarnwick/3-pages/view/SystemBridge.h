@@ -21,7 +21,7 @@ bool StartSystem();
 void StopSystem();
 
 // The program's process-wide services (preview list, device list, recording ring, user, cycles,
-// notifier, unlock pace, settings): ReleaseServices deletes them in the order the shut-down
+// notifier, settings): ReleaseServices deletes them in the order the shut-down
 // does, the settings last; RenewServices lets them be made again, as StartSystem does.
 void ReleaseServices();
 void RenewServices();

@@ -4,7 +4,6 @@
 #include <QBrush>
 #include <QDialog>
 #include <QImage>
-#include <QTimer>
 
 #include "shell/LoginController.h"
 
@@ -29,8 +28,7 @@ class CDlgUserLogin : public QDialog {
     IDC_LANGUAGE = 1462,
     IDC_LABEL_LANGUAGE = 1963,
     IDC_CLOSE = 2465,
-    IDC_MINIMIZE = 2514,
-    IDC_WAIT_NOTE = 1964  // how long the next unlock try must wait
+    IDC_MINIMIZE = 2514
   };
 
   explicit CDlgUserLogin(QWidget* parent = nullptr);
@@ -56,11 +54,6 @@ class CDlgUserLogin : public QDialog {
 
  private:
   void LoadTexts();
-  // Unlocking after repeated wrong passwords: the password and the login button rest, and
-  // the dialog counts down the seconds, until the next try may be checked.
-  void HoldWhileWaiting();
-  // Whether the dialog shows the wait (until the wait's end has been shown).
-  bool Resting() const;
 
   CLoginController m_controller;
   bool m_initialized = false;
@@ -71,7 +64,6 @@ class CDlgUserLogin : public QDialog {
   QLabel* m_labelUser = nullptr;
   QLabel* m_labelPassword = nullptr;
   QLabel* m_labelLanguage = nullptr;
-  QLabel* m_waitNote = nullptr;
   CBitmapButtonEx* m_btnLogin = nullptr;
   CBitmapButtonEx* m_btnCancel = nullptr;
   CBitmapButtonEx* m_btnClose = nullptr;
@@ -81,5 +73,4 @@ class CDlgUserLogin : public QDialog {
   QRect m_captionRect;
   bool m_dragging = false;
   QPoint m_dragOffset;
-  QTimer m_waitTimer;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -27,20 +28,13 @@ bool IsInput(const QEvent* e) {
   }
 }
 
-// The inputs that ask for the unlock.
-bool AsksToUnlock(QEvent::Type type) {
-  switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::TouchBegin:
-    case QEvent::TabletPress:
-      return true;
-    default:
-      return false;
-  }
+// The presses that ask for the unlock: the left button, in a window or on its frame, and the
+// right button in a window. A double click's second press, the middle button, keys, touch and
+// the rest are swallowed and ask nothing.
+bool AsksToUnlock(const QEvent* e) {
+  if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::NonClientAreaMouseButtonPress) return false;
+  const Qt::MouseButton button = static_cast<const QMouseEvent*>(e)->button();
+  return button == Qt::LeftButton || (button == Qt::RightButton && e->type() == QEvent::MouseButtonPress);
 }
 
 class LockFilter : public QObject {
@@ -49,10 +43,16 @@ class LockFilter : public QObject {
       : isLocked_(std::move(isLocked)), onInput_(std::move(onInput)) {}
 
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (!IsInput(e) || !isLocked_ || !isLocked_()) return QObject::eventFilter(watched, e);
-    // Locked, no input reaches any window: a wheel over a slider or text from an input
-    // method would change a device or a field as surely as a click.
-    if (AsksToUnlock(e->type()) && !pending_) {
+    return LockHookProc(e) || QObject::eventFilter(watched, e);
+  }
+
+ private:
+  // True when the input is taken: while locked, every input, so that none reaches a window (a
+  // wheel over a slider or text from an input method would change a device or a field as
+  // surely as a click); the three presses also queue one unlock request.
+  bool LockHookProc(QEvent* e) {
+    if (!IsInput(e) || !isLocked_ || !isLocked_()) return false;
+    if (AsksToUnlock(e) && !pending_) {
       pending_ = true;
       QPointer<LockFilter> self(this);
       QTimer::singleShot(0, this, [self] {
@@ -64,7 +64,6 @@ class LockFilter : public QObject {
     return true;
   }
 
- private:
   std::function<bool()> isLocked_;
   std::function<void()> onInput_;
   bool pending_ = false;

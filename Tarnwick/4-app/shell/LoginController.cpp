@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "plat/clock.h"
-#include "plat/text.h"
 #include "shell/DbHelpers.h"
 #include "shell/Language.h"
 #include "shell/LocalSettings.h"
@@ -11,7 +9,6 @@
 #include "shell/StringIds.h"
 #include "shell/Text.h"
 #include "shell/UiService.h"
-#include "shell/UnlockBackoff.h"
 #include "shell/User.h"
 #include "shell/UserStore.h"
 
@@ -69,20 +66,6 @@ bool CLoginController::CheckUser(const std::u16string& name) {
   return true;
 }
 
-int64_t CLoginController::UnlockWaitMs() const {
-  return m_mode == kUnlock ? CUnlockBackoff::GetInstance()->WaitMs() : 0;
-}
-
-std::u16string CLoginController::UnlockWaitNote() const {
-  // Whole seconds, rounded up, as they run now (the product's clock may be scaled).
-  const int64_t second = plat::scaled(1000);
-  const int64_t seconds = (UnlockWaitMs() + second - 1) / second;
-  std::u16string note = LoadResString(IDS_UNLOCK_WAIT);
-  if (const size_t at = note.find(u"%d"); at != std::u16string::npos)
-    note.replace(at, 2, plat::utf8ToUtf16(std::to_string(seconds)));
-  return note;
-}
-
 CLoginController::Result CLoginController::CheckPassword(const std::u16string& name, const std::u16string& password) {
   ++m_attempts;
   if (password.size() > kMaxPasswordLength) return kPasswordTooLong;
@@ -95,8 +78,6 @@ CLoginController::Result CLoginController::CheckPassword(const std::u16string& n
 
 CLoginController::Result CLoginController::Login(const std::u16string& name, const std::u16string& password,
                                                  bool autoLogin) {
-  // While the lock's wait runs, a try is not even looked at: guessing gains nothing by speed.
-  if (UnlockWaitMs() > 0) return kWaiting;
   if (!CheckUser(name)) {
     // A store that cannot be opened knows no name: that, not the name, is what is wrong.
     if (UserDatabaseOpens())
@@ -106,12 +87,6 @@ CLoginController::Result CLoginController::Login(const std::u16string& name, con
     return kUnknownUser;
   }
   Result result = CheckPassword(name, password);
-  if (m_mode == kUnlock) {
-    if (result == kLoggedIn)
-      CUnlockBackoff::GetInstance()->Succeeded();
-    else
-      CUnlockBackoff::GetInstance()->Failed();
-  }
   m_loggedIn = false;
   if (result == kLoggedIn) {
     if (m_mode == kStartup || m_mode == kSwitchUser) SaveAutoLogin(name, autoLogin);
@@ -131,20 +106,19 @@ CLoginController::Result CLoginController::Login(const std::u16string& name, con
   return result;
 }
 
-// Each list is written again as a delete and an insert in one transaction: a crash or a
-// failed insert between the two keeps the row that was there.
+// The automatic user goes first, whatever the insert that follows gives: a refused insert
+// must not leave the replaced account logging in by itself at the next start.
 void CLoginController::SaveAutoLogin(const std::u16string& name, bool autoLogin) {
   WithUserDb([&](CppSQLite3DB& db) {
-    return RunInTransaction(db, [&](CppSQLite3DB& d) {
-      std::u16string first;
-      if (SelectFirstUserName(d, TB_AUTO_LOGIN_USER, first) && !DeleteUserRow(d, TB_AUTO_LOGIN_USER, first))
-        return false;
-      std::u16string identity;
-      return !autoLogin || InsertUserRow(d, TB_AUTO_LOGIN_USER, name, u"", identity);
-    });
+    std::u16string first;
+    if (SelectFirstUserName(db, TB_AUTO_LOGIN_USER, first)) DeleteUserRow(db, TB_AUTO_LOGIN_USER, first);
+    std::u16string identity;
+    return !autoLogin || InsertUserRow(db, TB_AUTO_LOGIN_USER, name, u"", identity);
   });
 }
 
+// The recent name is written again as a delete and an insert in one transaction: a kill or a
+// failed insert between the two would lose the name from the list.
 void CLoginController::SaveRecentUser(const std::u16string& name) {
   WithUserDb([&](CppSQLite3DB& db) {
     return RunInTransaction(db, [&](CppSQLite3DB& d) {

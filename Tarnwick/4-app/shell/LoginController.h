@@ -17,7 +17,6 @@ class CLoginController {
     kPasswordTooLong, // no notice, the dialog stays
     kCancelled,       // third wrong password at start-up: the dialog is cancelled
     kNoCurrentUser,   // the dialog stays
-    kWaiting,         // unlocking: the next try must wait (UnlockWaitMs); nothing checked or counted
     kLoggedIn         // the dialog ends with OK
   };
   static constexpr int kMaxPasswordLength = 16;
@@ -37,11 +36,6 @@ class CLoginController {
   // The name the dialog offers: the most recent login made through the dialog (also when
   // unlocking, where it cannot be changed).
   std::u16string InitialName(const std::vector<std::u16string>& recent) const;
-
-  // Unlocking after repeated wrong passwords: milliseconds before a try is checked (0: now).
-  int64_t UnlockWaitMs() const;
-  // The same wait as the dialog says it, in whole seconds of the product's clock.
-  std::u16string UnlockWaitNote() const;
 
   // Checks the name, then the password; on success makes the account the current user and
   // saves the recent list, the automatic login (start-up and switch user only) and the

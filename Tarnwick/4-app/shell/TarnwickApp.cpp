@@ -18,6 +18,18 @@ CTarnwickApp::CTarnwickApp() = default;
 CTarnwickApp::~CTarnwickApp() = default;
 
 bool CTarnwickApp::InitInstance() {
+  SelectLanguage();
+  m_hMutex = std::make_unique<plat::SingleInstanceLock>(kInstanceName);
+  if (m_hMutex->heldElsewhere()) {
+    // The other instance holds the name: this start only says so, and changes nothing.
+    m_hMutex.reset();
+    m_refused = true;
+    UiService().MessageBox(nullptr, LoadResString(IDS_ALREADY_RUNNING), LoadResString(IDS_NOTICE), MB_OK);
+    return false;
+  }
+  // No folder fit for the lock (none of the user's own): this run goes on as a first instance
+  // without the protection, and says nothing.
+
   // A write past the process's file-size limit fails as one onto a full disk does (the
   // recording ends with its notice) instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -26,17 +38,6 @@ bool CTarnwickApp::InitInstance() {
   // The data folder is made on first use (a TARNWICK_HOME of a new folder).
   const std::u16string home = plat::utf8ToUtf16(plat::programDir());
   const bool haveHome = MakeFolder(home);
-  SelectLanguage();
-  m_hMutex = std::make_unique<plat::SingleInstanceLock>(kInstanceName);
-  if (m_hMutex->heldElsewhere()) {
-    // The other instance holds the name: this start only says so.
-    m_hMutex.reset();
-    m_refused = true;
-    UiService().MessageBox(nullptr, LoadResString(IDS_ALREADY_RUNNING), LoadResString(IDS_NOTICE), MB_OK);
-    return false;
-  }
-  // No folder fit for the lock (none of the user's own): this run goes on as a first instance
-  // without the protection, and says nothing.
   TightenPrivateFiles();
   if (!haveHome)
     UiService().MessageBox(nullptr, LoadResString(IDS_CANNOT_CREATE_FOLDER) + home, LoadResString(IDS_NOTICE),

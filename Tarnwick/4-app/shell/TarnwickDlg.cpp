@@ -21,6 +21,7 @@
 #include "devices/DeviceManager.h"
 #include "plat/controlid.h"
 #include "plat/log.h"
+#include "shell/AboutDlg.h"
 #include "shell/AppMessages.h"
 #include "shell/DlgUserLogin.h"
 #include "shell/Language.h"
@@ -44,6 +45,12 @@ constexpr uint32_t WM_RBUTTONUP = 0x0205;
 constexpr int WM_LBUTTONDOWN = 0x0201;
 constexpr int WM_LBUTTONDBLCLK = 0x0203;
 constexpr int WM_RBUTTONDOWN = 0x0204;
+constexpr int WM_MBUTTONDOWN = 0x0207;
+
+// System commands (the command in the first parameter, its low four bits masked off).
+constexpr uint32_t WM_SYSCOMMAND = 0x0112;
+constexpr uintptr_t IDM_ABOUTBOX = 0x0010;
+constexpr uintptr_t SC_MINIMIZE = 0xF020;
 
 CTarnwickDlg* gMainWindow = nullptr;
 CTarnwickDlg::LoginRunner gLoginRunner;
@@ -225,11 +232,8 @@ void CTarnwickDlg::CreateTray() {
   m_tray = new QSystemTrayIcon(this);
   m_tray->setIcon(windowIcon());
   m_tray->setToolTip(QStringLiteral("Velmont"));
-  connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-    OnTrayNotify(reason == QSystemTrayIcon::Context ? WM_RBUTTONDOWN
-                 : reason == QSystemTrayIcon::DoubleClick ? WM_LBUTTONDBLCLK
-                                                          : WM_LBUTTONDOWN);
-  });
+  connect(m_tray, &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) { OnTrayActivated(reason); });
   m_tray->show();
 }
 
@@ -450,11 +454,29 @@ intptr_t CTarnwickDlg::OnTrayNotify(int mouseEvent) {
   return 0;
 }
 
+intptr_t CTarnwickDlg::OnTrayActivated(int reason) {
+  switch (reason) {
+    case QSystemTrayIcon::Trigger: return OnTrayNotify(WM_LBUTTONDOWN);
+    case QSystemTrayIcon::DoubleClick: return OnTrayNotify(WM_LBUTTONDBLCLK);
+    case QSystemTrayIcon::Context: return OnTrayNotify(WM_RBUTTONDOWN);
+    case QSystemTrayIcon::MiddleClick: return OnTrayNotify(WM_MBUTTONDOWN);
+    default: return 0;
+  }
+}
+
 intptr_t CTarnwickDlg::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   switch (message) {
     case WM_LOCK_PROGRAM: return OnLockProgram();
     case WM_SWITCH_USER: return OnSwitchUser();
     case WM_TRAY_NOTIFY: return OnTrayNotify(static_cast<int>(lParam));
+    case WM_SYSCOMMAND:
+      if ((wParam & ~uintptr_t{0xF}) == IDM_ABOUTBOX) {
+        CAboutDlg about(this);
+        about.DoModal();
+      } else if ((wParam & ~uintptr_t{0xF}) == SC_MINIMIZE) {
+        showMinimized();
+      }
+      return 0;
     case WM_DEVICE_REBOOT: return SendWidgetMessage(&m_dlgPreview, message, wParam, lParam);
     case WM_SHOW_PAGE_BUTTONS:
       for (QWidget* b : std::initializer_list<QWidget*>{m_btnPreview, m_btnPlayback, m_btnSettings, m_btnClose,
@@ -471,6 +493,14 @@ void CTarnwickDlg::changeEvent(QEvent* e) {
   if (e->type() == QEvent::WindowStateChange && isMinimized() && m_tray) hide();
 }
 
+// The page a control stands on sees the key before the main window does: the nearest one that
+// takes Enter for the control keeps it from being swallowed.
+bool CTarnwickDlg::PageTakesEnter(QWidget* control) {
+  for (QWidget* w = control; w && w != this; w = w->parentWidget())
+    if (auto* page = qobject_cast<CPageDialog*>(w)) return page->TakesEnter(control);
+  return false;
+}
+
 bool CTarnwickDlg::eventFilter(QObject* watched, QEvent* e) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || !widget->isWidgetType()) return QDialog::eventFilter(watched, e);
@@ -483,7 +513,7 @@ bool CTarnwickDlg::eventFilter(QObject* watched, QEvent* e) {
       PostWidgetMessage(&m_dlgPreview, message, 0, PackPoint(mouse->position().toPoint()));
   } else if (e->type() == QEvent::KeyPress && widget->window() == this) {
     auto* key = static_cast<QKeyEvent*>(e);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return !PageTakesEnter(widget);
     if (key->key() == Qt::Key_Escape && m_currentPage == &m_dlgPreview)
       PostWidgetMessage(&m_dlgPreview, WM_KEYDOWN, VK_ESCAPE, 0);
   }

@@ -67,7 +67,7 @@ class CTarnwickDlg : public QDialog {
   static CTarnwickDlg* MainWindow();
 
   plat::WindowHandle GetPreviewHwnd() const { return m_dlgPreview.GetSafeHwnd(); }
-  CDlgPreview* GetPreviewDlg() { return &m_dlgPreview; }
+  CDlgPreview* GetPreviewPage() { return &m_dlgPreview; }
   CDlgLPlayback* GetLPlaybackDlg() { return &m_dlgLPlayback; }
   CDlgPlayback* GetPlaybackDlg() { return &m_dlgPlayback; }
   CDlgSetttings* GetSettingsDlg() { return &m_dlgSettings; }
@@ -89,6 +89,9 @@ class CTarnwickDlg : public QDialog {
   intptr_t OnLockProgram();
   intptr_t OnSwitchUser();
   intptr_t OnTrayNotify(int mouseEvent);
+  // The tray icon's activation (a QSystemTrayIcon::ActivationReason) as the mouse event it
+  // stands for: a left click, a double click or a right click; any other stands for none.
+  intptr_t OnTrayActivated(int reason);
   // A press while locked: the unlock dialog for the current user.
   void OnLockedInput();
 
@@ -113,6 +116,7 @@ class CTarnwickDlg : public QDialog {
   void ShowPlaybackMenu();
   void OnDestroy();
   void SetPageButtonStates(CStateButton* on);
+  bool PageTakesEnter(QWidget* control);
 
   QLabel* m_captionBar = nullptr;
   CDlgPreview m_dlgPreview;
