@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "devices/DeviceManager.h"
 #include "devices/DeviceWork.h"
 
 
@@ -184,8 +185,11 @@ CDevice::CDevice(const CDevInfo& info) : info_(info), linkInfo_(info) {}
 CDevice::CDevice(CDevInfo&& info) : info_(std::move(info)), linkInfo_(info_) {}
 
 void CDevice::SetDevInfo(const CDevInfo& info) {
-  std::lock_guard<std::mutex> hold(infoMu_);
-  info_ = info;
+  {
+    std::lock_guard<std::mutex> hold(infoMu_);
+    info_ = info;
+  }
+  if (CDeviceManager* list = SingletonAccess<CDeviceManager>::Existing()) list->Reindex(this);
 }
 
 void CDevice::RelinkInfo() {
