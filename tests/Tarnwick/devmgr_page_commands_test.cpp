@@ -12,6 +12,7 @@
 #include "camemu/camera.h"
 #include "devices/DlgDevMgr.h"
 #include "devmgr_fixture.h"
+#include "harness/DeviceWorkWait.h"
 #include "harness/Services.h"
 #include "harness/UiHarness.h"
 #include "shell/Language.h"
@@ -158,9 +159,17 @@ TEST_F(DevMgrPageCommands, TheCameraEmulatorIsAddedEditedGroupedAndDeletedThroug
   });
   page->OnCommand(CDevMgrController::ID_MODIFY_CHANNEL);
   EXPECT_EQ(device->GetChannel(1)->GetUserNo(), 7);
+  // The stream goes to the preview on the device's queue.
+  ASSERT_TRUE(harness::SettleDeviceWork());
   EXPECT_EQ(device->GetChannel(1)->GetPreview(0)->GetStreamType(), 1);
   EXPECT_EQ(device->Channels().size(), 1u);  // no channel 0 made on the way
-  EXPECT_TRUE(Table(u"Tb_Channel").empty()) << "stored with the device list's next write, not at once";
+  // The channel's values live in memory only: the device list's table is all that is kept.
+  ASSERT_TRUE(CDeviceManager::GetInstance()->Save());
+  {
+    CppSQLite3DB db;
+    ASSERT_TRUE(OpenDatabaseInProgramDir(db, u"Tarnwick.db"));
+    EXPECT_FALSE(db.TableExists(u"Tb_Channel"));
+  }
   // Opened on a channel the device does not hold yet, the editor makes it; Cancel leaves it
   // as made, without a preview.
   CDlgModifyChn editor;

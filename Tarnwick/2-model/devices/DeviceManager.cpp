@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "devices/ChannelSettingsTable.h"
 #include "devices/DeviceWork.h"
 #include "plat/log.h"
 #include "plat/text.h"
@@ -236,7 +235,6 @@ bool CDeviceManager::Load() {
           }
         }
       }
-      ReadChannelSettings(db, GetList());
     }
   } catch (const CppSQLite3Exception& e) {
     damage = "reading stopped after " + std::to_string(rows) + " rows: " + e.Detail();
@@ -262,7 +260,6 @@ bool CDeviceManager::Save() {
                    i.GetManfacture(), int64_t{i.GetManufactureID()}, int64_t{i.GetAddrType()},
                    int64_t{i.GetDevType()}, i.GetGuid(), i.GetRegionGuid()});
       }
-      WriteChannelSettings(d, devices);
       return true;
     });
     db.Close();
