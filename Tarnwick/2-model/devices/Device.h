@@ -46,8 +46,8 @@ class CChannel {
   // The stream of the channel's preview; 0 (main stream) while it has none.
   int GetStreamType() const;
   // The channel editor's "No.", kept in memory only.
-  int GetUserNo() const { return userNo_; }
-  void SetUserNo(int v) { userNo_ = v; }
+  int GetUserNo() const { return UserNo; }
+  void SetUserNo(int v) { UserNo = v; }
   int GetAlarmFlag() const { return alarmFlag_; }
   void SetAlarmFlag(int v) { alarmFlag_ = v; }
   ChannelPreset& Preset(int i) { return presets_[i]; }
@@ -61,7 +61,7 @@ class CChannel {
   IDevCtlPtz* MakePtz(int create, bool withNumber);
 
   int number_;
-  int userNo_ = 0;
+  int UserNo = 0;  // the channel editor's "No."
   int alarmFlag_ = 0;
   CDevice* device_;
   IDevPreview* preview_ = nullptr;
