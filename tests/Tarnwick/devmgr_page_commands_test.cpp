@@ -3,6 +3,7 @@
 // then shows in the preview page's tree and logs in with what was typed.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include "devmgr_fixture.h"
 #include "harness/DeviceWorkWait.h"
 #include "harness/Services.h"
+#include "harness/RoutedInput.h"
 #include "harness/UiHarness.h"
 #include "shell/Language.h"
 #include "view/DlgPreview.h"
@@ -100,6 +102,25 @@ TEST_F(DevMgrPageCommands, TheCameraEmulatorIsAddedEditedGroupedAndDeletedThroug
   });
   ASSERT_EQ(Table(u"Tb_Region").size(), 1u);
   EXPECT_EQ(page->BuildDeviceMenu(), nullptr);  // nothing selected in a tree with items
+
+  // A menu opens when the right button is released over the tree, on the item under it; the
+  // press neither opens one nor selects.
+  QTreeWidgetItem* region = Find(devices, "总部");
+  ASSERT_NE(region, nullptr);
+  const QPoint at = devices->visualItemRect(region).center();
+  harness::routed::Press(devices->viewport(), at, Qt::RightButton);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(devices->selectedItems().isEmpty());
+  harness::routed::Release(devices->viewport(), at, Qt::RightButton);
+  auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->objectName(), "151");
+  EXPECT_EQ(Commands(popup), (std::vector<std::string>{"32800", "32802", "-", "32806", "-", "32812"}));
+  EXPECT_EQ(devices->currentItem(), region);
+  popup->close();
+  harness::Pump();
+  devices->setCurrentItem(nullptr);
+  devices->clearSelection();
 
   // The region's menu adds the camera: address, port, admin/admin, one channel.
   devices->setCurrentItem(Find(devices, "总部"));
