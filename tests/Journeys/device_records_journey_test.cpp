@@ -1,9 +1,9 @@
 // What the device manager keeps is shown and kept as stored, across edits and a restart: a
-// channel's number and sub stream set in the channel editor (which no menu offers: it comes
-// with its command); a recorder's name longer than the add dialog lets a user type, through
-// Modify and OK; a group whose GUID is longer than the program's own, with its member; and
-// when the recorder's channel count is lowered, the group members of its channels stay, the
-// one of the channel it no longer has too.
+// recorder's name longer than the add dialog lets a user type, through Modify and OK; a group
+// whose GUID is longer than the program's own, with its member; and when the recorder's
+// channel count is lowered, the group members of its channels stay, the one of the channel it
+// no longer has too. A channel's number and sub stream set in the channel editor (which no
+// menu offers: it comes with its command) hold while the program runs, and are not stored.
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -134,8 +134,8 @@ TEST_F(DeviceRecords, ChannelSettingsLongNamesLongGroupGuidsAndGroupsOfRemovedCh
     QTreeWidget* tree = DeviceTree(page);
     ASSERT_NE(FindItem(tree, QString::fromStdU16String(recorder)), nullptr);
     EditChannel(page, tree, recorder, 1, [&](CDlgModifyChn* dlg) {
-      EXPECT_EQ(Find<QLineEdit>(dlg, CDlgModifyChn::IDC_USER_NO)->text(), "7") << "the number survives the restart";
-      EXPECT_EQ(Find<QComboBox>(dlg, CDlgModifyChn::IDC_STREAM)->currentText(), Text(kSubStream));
+      EXPECT_EQ(Find<QLineEdit>(dlg, CDlgModifyChn::IDC_USER_NO)->text(), "") << "a number kept past the restart";
+      EXPECT_EQ(Find<QComboBox>(dlg, CDlgModifyChn::IDC_STREAM)->currentText(), Text(kMainStream));
       ClickId(dlg, CDlgModifyChn::IDC_CANCEL);
     });
     QTreeWidgetItem* night = FindItem(Find<QTreeWidget>(page, CDlgDevMgr::IDC_GROUP_TREE),

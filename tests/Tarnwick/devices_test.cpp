@@ -189,6 +189,17 @@ TEST_F(DeviceList, AddRefusesDuplicateNamesAndHosts) {
   EXPECT_EQ(text, u"unchanged");
   list->GetDeviceText(u"GA", text);
   EXPECT_EQ(text, u"A");
+
+  // An edit frees the old name and host and takes the new ones; a removal frees its own.
+  CDevice* a = list->FindDevice(u"A", 0);
+  a->SetDevInfo(Info(u"C", u"3.3.3.3", 2));
+  CDevice takesOld(Info(u"A", u"1.1.1.1", 2)), newName(Info(u"C", u"4.4.4.4", 2)), newHost(Info(u"D", u"3.3.3.3", 2));
+  EXPECT_FALSE(list->IsDuplicate(&takesOld));
+  EXPECT_TRUE(list->IsDuplicate(&newName));
+  EXPECT_TRUE(list->IsDuplicate(&newHost));
+  EXPECT_TRUE(list->Remove(a));
+  EXPECT_FALSE(list->IsDuplicate(&newName));
+  EXPECT_TRUE(list->Add(new CDevice(Info(u"C", u"3.3.3.3", 2))));
 }
 
 TEST_F(DeviceList, FindByLoginIdMakesLoginObjectsOnTheWaySkipsStreamServersAndNeverLogsIn) {

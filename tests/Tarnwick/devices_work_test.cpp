@@ -131,6 +131,23 @@ TEST(DeviceWork, RetiringDropsWhatWaitsButReleasesAndEndsAfterTheWorkInProgress)
   EXPECT_EQ(devwork::Pending(), 0);
 }
 
+// A device's end runs on its queue after the work in progress: until it has run (the device
+// and its login deleted), the queues do not read as settled.
+TEST(DeviceWork, ADeviceBeingRetiredKeepsTheQueuesUnsettledUntilItIsGone) {
+  devwork::Run(u"ending", [] {});
+  ASSERT_TRUE(harness::SettleDeviceWork());
+  plat::Event release(true, false);
+  std::atomic<bool> gone{false};
+  devwork::Retire(u"ending", [&] {
+    release.wait(60000);
+    gone = true;
+  });
+  EXPECT_EQ(devwork::Pending(), 1);
+  release.set();
+  ASSERT_TRUE(harness::SettleDeviceWork());
+  EXPECT_TRUE(gone);
+}
+
 TEST(DeviceWork, AJobThatThrowsAnswersItsFailureNeverASuccess) {
   // The first value of a result type is often its success: a job that throws must not leave
   // its result at that.

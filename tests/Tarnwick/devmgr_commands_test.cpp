@@ -11,6 +11,7 @@
 #include "harness/Services.h"
 #include "support/FakeDevices.h"
 #include "devices/DevMgrController.h"
+#include "devices/DevMgrTrees.h"
 #include "devmgr_fixture.h"
 #include "harness/UiHarness.h"
 #include "shell/Language.h"
@@ -27,7 +28,7 @@ struct FakeWork : IDeviceWorkServices {
   void StopDevicePreviews(const std::u16string& guid) override {
     fake::Note("work.stopPreviews." + plat::utf16ToUtf8(guid));
   }
-  bool StopCycle(const std::u16string& group) override {
+  bool StopGroupCycle(const std::u16string& group) override {
     auto it = std::find(cycles.begin(), cycles.end(), group);
     if (it == cycles.end()) return false;
     fake::Note("work.stopCycle." + plat::utf16ToUtf8(group));
@@ -49,7 +50,6 @@ struct FakeUi : IDevMgrPageUi {
   bool confirm = true;
   std::vector<std::u16string> confirmations, parents;
   std::vector<std::pair<CDevice*, int>> channelEdits;
-  int deviceRefreshes = 0, groupRefreshes = 0;
   bool EditRegion(CRegionInfo& r, bool, const std::u16string& parent) override {
     parents.push_back(parent);
     if (!regionName) return false;
@@ -77,8 +77,6 @@ struct FakeUi : IDevMgrPageUi {
     return confirm;
   }
   uint32_t OpenRemoteSetup(CDevice&) override { return 8301; }
-  void DeviceTreesChanged() override { ++deviceRefreshes; }
-  void GroupTreesChanged() override { ++groupRefreshes; }
 };
 
 CDevInfo Dev(const std::u16string& name, const std::u16string& ip, int type = DEV_TYPE_IPC, int channels = 4) {
@@ -87,6 +85,18 @@ CDevInfo Dev(const std::u16string& name, const std::u16string& ip, int type = DE
 
 class DevMgrCommands : public devmgr_test::DevMgrFixture {
  protected:
+  DevMgrCommands() {
+    trees.RegisterDeviceTree(&otherDevices);
+    trees.RegisterGroupTree(&otherGroups);
+  }
+  // The page's start: the tables read, its own trees built, the other pages' rebuilt.
+  void Init() {
+    model.LoadAll();
+    trees.BuildDeviceTree(&devices);
+    trees.RebuildGroupTree(&groups);
+    trees.RefreshRegisteredDeviceTrees();
+    trees.RefreshRegisteredGroupTrees();
+  }
   // The state of the command's tables as a fresh connection reads them from disk.
   static std::vector<std::u16string> Column(const std::u16string& table, size_t column = 0) {
     std::vector<std::u16string> out;
@@ -118,7 +128,10 @@ class DevMgrCommands : public devmgr_test::DevMgrFixture {
   CDevMgrModel model;
   FakeUi page;
   FakeWork work;
-  CDevMgrController c{model, page, work};
+  // The page's own trees and another page's, which mirror them.
+  QTreeWidget devices, groups, otherDevices, otherGroups;
+  CDevMgrTrees trees{model, &devices, &groups};
+  CDevMgrController c{model, page, trees, work};
 };
 
 TEST_F(DevMgrCommands, MenusFollowTheSelectedNode) {
@@ -268,7 +281,7 @@ TEST_F(DevMgrCommands, DeletingOrEditingADeviceStopsItsWorkFirst) {
   Regions({{u"A", u"ra", u""}});
   Device(u"cam", DEV_TYPE_IPC, 2, u"ra", u"10.0.0.5");
   Device(u"dvr", DEV_TYPE_DVR, 2, u"ra", u"10.0.0.6");
-  model.LoadAll();
+  Init();
   ASSERT_TRUE(model.SaveAll());
   page.groupName = u"G1";
   c.AddGroup();
@@ -341,13 +354,111 @@ TEST_F(DevMgrCommands, DeletingOrEditingADeviceStopsItsWorkFirst) {
   EXPECT_EQ(fake::Alive().logins, 0);
 }
 
+// The page's own trees are edited where a command acts: an item keeps its place and its
+// branch's state, a modify renames the item in the other pages' trees without rebuilding them,
+// an add or a delete rebuilds them. A modify writes nothing and looks no host up.
+TEST_F(DevMgrCommands, TheOwnTreesAreEditedInPlaceAndTheOtherPagesFollow) {
+  Regions({{u"R", u"r", u""}});
+  Device(u"Bcam", DEV_TYPE_IPC, 2, u"r", u"10.0.0.1");
+  Device(u"Dcam", DEV_TYPE_IPC, 1, u"r", u"10.0.0.2");
+  Device(u"SMS", DEV_TYPE_STREAM_SERVER, 0, u"r", u"10.0.0.3");
+  Init();
+  ASSERT_TRUE(model.SaveAll());
+  auto item = [](QTreeWidget& t, const char* text) {
+    auto found = t.findItems(QString::fromUtf8(text), Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+  };
+  QTreeWidgetItem* root = devices.topLevelItem(0);
+  QTreeWidgetItem* otherRoot = otherDevices.topLevelItem(0);
+  QTreeWidgetItem* dcam = item(devices, "Dcam");
+  QTreeWidgetItem* otherDcam = item(otherDevices, "Dcam");
+  ASSERT_TRUE(root && otherRoot && dcam && otherDcam);
+  dcam->setExpanded(true);
+  const auto stored = Table(u"Tb_Device");
+
+  // A device renamed to a name that sorts last, with a channel more: its item stays first,
+  // with three channels, here and in the other page's tree; no item is made anew.
+  page.device = Dev(u"Zcam", u"10.0.0.1", DEV_TYPE_IPC, 3);
+  c.Modify({DeviceNode(u"Bcam")});
+  EXPECT_EQ(Dump(devices), u"R[0]\n  Zcam[1]\n    通道01[4]\n    通道02[4]\n    通道03[4]\n"
+                           u"  Dcam[1]\n    通道01[4]\n  SMS[10]\n");
+  EXPECT_EQ(Dump(otherDevices), u"R[0]\n  Zcam[1]\n    通道01[4]\n    通道02[4]\n    通道03[4]\n"
+                                u"  Dcam[1]\n    通道01[4]\n");
+  EXPECT_EQ(root->child(1), dcam);
+  EXPECT_TRUE(dcam->isExpanded());
+  EXPECT_EQ(otherRoot->child(1), otherDcam) << "the other page's tree was rebuilt by a modify";
+  EXPECT_EQ(ChannelNumberOf(root->child(0)->child(2)), 3);
+  // The server too, in the page's tree alone; and a device moved to a host that resolves
+  // nowhere: taken as typed. Nothing of it is written now.
+  page.device = Dev(u"流媒体", u"10.0.0.3", DEV_TYPE_STREAM_SERVER, 0);
+  c.Modify({DeviceNode(u"SMS")});
+  page.device = Dev(u"Dcam", u"nosuch.invalid", DEV_TYPE_IPC, 1);
+  c.Modify({DeviceNode(u"Dcam")});
+  EXPECT_TRUE(ui->notices.empty()) << plat::utf16ToUtf8(Notice());
+  EXPECT_EQ(CDeviceManager::GetInstance()->FindDevice(u"Dcam", 0)->GetDevInfo().GetIP(), u"nosuch.invalid");
+  EXPECT_EQ(root->child(2)->text(0), "流媒体");
+  EXPECT_EQ(Table(u"Tb_Device"), stored) << "a modify writes Tb_Device";
+  EXPECT_EQ(otherRoot->child(1), otherDcam);
+  // The region renamed: its item here and there.
+  page.regionName = u"Q";
+  c.Modify({Region(u"R")});
+  EXPECT_EQ(root->text(0), "Q");
+  EXPECT_EQ(otherRoot->text(0), "Q");
+  EXPECT_EQ(otherDevices.topLevelItem(0), otherRoot);
+
+  // Groups at the root in the order of their names; a collapsed group stays so while a channel
+  // joins another, which opens.
+  for (auto* name : {u"Beta", u"alpha", u"Gamma"}) {
+    page.groupName = name;
+    c.AddGroup();
+  }
+  EXPECT_EQ(Dump(groups), u"alpha[8]\nBeta[8]\nGamma[8]\n");
+  c.AddToGroup({DeviceNode(u"Zcam"), 1}, Group(u"alpha"));
+  QTreeWidgetItem* alpha = trees.FindGroupItem(Group(u"alpha"));
+  ASSERT_NE(alpha, nullptr);
+  EXPECT_TRUE(alpha->isExpanded());
+  alpha->setExpanded(false);
+  c.AddToGroup({DeviceNode(u"Zcam"), 2}, Group(u"Beta"));
+  EXPECT_FALSE(alpha->isExpanded()) << "a collapsed group opened again";
+  EXPECT_TRUE(trees.FindGroupItem(Group(u"Beta"))->isExpanded());
+  // Renamed, a group keeps its place here; the other page's tree is built anew, in order.
+  page.groupName = u"zeta";
+  c.RenameGroup(Group(u"alpha"));
+  EXPECT_EQ(groups.topLevelItem(0), alpha);
+  EXPECT_EQ(Dump(groups), u"zeta[8]\n  Q_Zcam_通道01[4]\nBeta[8]\n  Q_Zcam_通道02[4]\nGamma[8]\n");
+  EXPECT_EQ(Dump(otherGroups), u"Beta[8]\n  Q_Zcam_通道02[4]\nGamma[8]\nzeta[8]\n  Q_Zcam_通道01[4]\n");
+  // Moves take the group just below or above in this tree.
+  c.MoveMember(Member(u"Q_Zcam_通道01"), +1);
+  EXPECT_EQ(Dump(groups), u"zeta[8]\nBeta[8]\n  Q_Zcam_通道01[4]\n  Q_Zcam_通道02[4]\nGamma[8]\n");
+  c.MoveMember(Member(u"Q_Zcam_通道02"), -1);
+  EXPECT_EQ(Dump(groups), u"zeta[8]\n  Q_Zcam_通道02[4]\nBeta[8]\n  Q_Zcam_通道01[4]\nGamma[8]\n");
+  c.MoveMember(Member(u"Q_Zcam_通道02"), -1);  // none above the first
+  EXPECT_EQ(Member(u"Q_Zcam_通道02")->Member()->Guid, Group(u"zeta")->Group()->Guid);
+  EXPECT_EQ(Dump(otherGroups), u"Beta[8]\n  Q_Zcam_通道01[4]\nGamma[8]\nzeta[8]\n  Q_Zcam_通道02[4]\n");
+
+  // An add or a delete: the item here, and the other page's tree rebuilt from the nodes.
+  page.device = Dev(u"Ecam", u"10.0.0.9", DEV_TYPE_IPC, 1);
+  c.AddDevice({Region(u"Q")});
+  EXPECT_EQ(Dump(devices), u"Q[0]\n  Ecam[1]\n    通道01[4]\n  Zcam[1]\n    通道01[4]\n    通道02[4]\n"
+                           u"    通道03[4]\n  Dcam[1]\n    通道01[4]\n  流媒体[10]\n");
+  EXPECT_EQ(Dump(otherDevices), u"Q[0]\n  Dcam[1]\n    通道01[4]\n  Ecam[1]\n    通道01[4]\n"
+                                u"  Zcam[1]\n    通道01[4]\n    通道02[4]\n    通道03[4]\n");
+  c.DeleteDevice({DeviceNode(u"Zcam")});
+  EXPECT_EQ(Dump(groups), u"zeta[8]\nBeta[8]\nGamma[8]\n");
+  EXPECT_EQ(Dump(otherGroups), u"Beta[8]\nGamma[8]\nzeta[8]\n");
+  EXPECT_EQ(item(devices, "Zcam"), nullptr);
+  EXPECT_EQ(item(otherDevices, "Zcam"), nullptr);
+  EXPECT_EQ(root->child(1), dcam);
+  EXPECT_TRUE(dcam->isExpanded());
+}
+
 TEST_F(DevMgrCommands, RenamingARegionRenamesOnlyItsOwnDevicesMembers) {
   Regions({{u"A", u"ra", u""}, {u"AB", u"rab", u"ra"}, {u"A_X", u"rax", u"ra"}});
   Device(u"Dev1", DEV_TYPE_IPC, 1, u"ra");
   Device(u"B", DEV_TYPE_IPC, 1, u"ra");
   Device(u"d", DEV_TYPE_IPC, 1, u"rab");
   Device(u"Y", DEV_TYPE_IPC, 1, u"rax");
-  model.LoadAll();
+  Init();
   page.groupName = u"G";
   c.AddGroup();
   for (auto* name : {u"Dev1", u"B", u"d", u"Y"}) c.AddToGroup({DeviceNode(name)}, Group(u"G"));
@@ -377,7 +488,7 @@ TEST_F(DevMgrCommands, RenamingARegionRenamesOnlyItsOwnDevicesMembers) {
 TEST_F(DevMgrCommands, GroupsAndMembersWithTheirCycles) {
   Regions({{u"R", u"r", u""}});
   Device(u"cam", DEV_TYPE_IPC, 4, u"r");
-  model.LoadAll();
+  Init();
   for (auto* name : {u"Beta", u"alpha", u"Gamma"}) {
     page.groupName = name;
     c.AddGroup();
@@ -410,12 +521,11 @@ TEST_F(DevMgrCommands, GroupsAndMembersWithTheirCycles) {
   EXPECT_EQ(members(u"alpha"), (std::vector<int>{1, 3, 4}));
   EXPECT_EQ(members(u"Beta"), (std::vector<int>{2}));
   EXPECT_EQ(Table(u"Tb_Group").size(), 7u);
-  // A channel already in a group: nothing at all, not even the cycle.
+  // A channel already in a group: nothing at all, not even the cycle or the group opening.
   work.cycles = {u"Gamma"};
-  const int before = page.groupRefreshes;
   c.AddToGroup({DeviceNode(u"cam"), 2}, Group(u"Gamma"));
   EXPECT_EQ(work.cycles, (std::vector<std::u16string>{u"Gamma"}));
-  EXPECT_EQ(page.groupRefreshes, before);
+  EXPECT_FALSE(trees.FindGroupItem(Group(u"Gamma"))->isExpanded());
   EXPECT_TRUE(members(u"Gamma").empty());
 
   // Moves go to the neighbour in the tree's order (alpha, Beta, Gamma); none past the ends.

@@ -87,17 +87,9 @@ TEST_F(DevMgrPage, PageShowsTreesLaysOutAndWritesEverythingAtItsEnd) {
             u"  二楼[0]\n    录像机NVR[1]\n      通道01[4]\n      通道02[4]\n"
             u"  旧设备[1]\n    通道01[4]\n"
             u"  流媒体[10]\n");
-  // The other pages' trees are filled when they are shown, not before: at start-up only the
-  // shown page's tree is built.
-  EXPECT_EQ(preview.topLevelItemCount(), 0);
-  EXPECT_EQ(playback.topLevelItemCount(), 0);
-  preview.show();
-  playback.show();
-  harness::Pump();
-  int refreshesAfter = 0;
-  for (auto& m : previewPage.messages) refreshesAfter += m.message == WM_REFRESH_TREE;
-  EXPECT_EQ(refreshesAfter, 3) << "the preview page marks its channels on the items it now has";
-  // They mirror it, without the stream-media server, sharing its nodes.
+  // The other pages' trees are filled at once, though their pages are not on show: a page
+  // acts on what its tree holds while hidden (the live page lists alarms of its tree's
+  // devices only). They mirror it, without the stream-media server, sharing its nodes.
   EXPECT_EQ(Dump(preview), Dump(playback));
   EXPECT_EQ(Dump(preview).find(u"流媒体"), std::u16string::npos);
   EXPECT_EQ(DeviceNodeOf(preview.topLevelItem(0)), DeviceNodeOf(page->DeviceTree()->topLevelItem(0)));
@@ -170,11 +162,15 @@ TEST_F(DevMgrPage, RegionAndGroupDialogsRefuseEmptyAndTakenNames) {
   group.SetGroup(nullptr, 1);
   group.show();
   EXPECT_EQ(group.windowTitle().toStdU16String(), Str(8106));
-  group.OnOK();
+  // Enter in the name edit is OK: an empty name is refused, a taken one too.
+  const size_t said = ui->notices.size();
+  harness::KeyPress(group.NameEdit(), Qt::Key_Return, "\r");
+  ASSERT_EQ(ui->notices.size(), said + 1);
   EXPECT_EQ(ui->notices.back(), Str(8211));
   group.NameEdit()->setText("仓库");
-  group.OnOK();
+  harness::KeyPress(group.NameEdit(), Qt::Key_Enter, "\r");
   EXPECT_EQ(ui->notices.back(), Str(8212));
+  EXPECT_TRUE(group.isVisible());
   harness::KeyPress(group.NameEdit(), Qt::Key_A, "a");
   group.NameEdit()->setText(QString(63, 'x'));
   harness::KeyPress(group.NameEdit(), Qt::Key_A, "a");
@@ -187,14 +183,15 @@ TEST_F(DevMgrPage, RegionAndGroupDialogsRefuseEmptyAndTakenNames) {
   EXPECT_EQ(group.Group().Name, u"大门轮巡");
   EXPECT_TRUE(group.isVisible());
   group.NameEdit()->setText("正门");
-  group.OnOK();
+  harness::KeyPress(group.NameEdit(), Qt::Key_Return, "\r");
+  EXPECT_FALSE(group.isVisible());
   EXPECT_EQ(group.result(), 1);
   EXPECT_EQ(group.Group().Name, u"正门");
   region.SetRegion(nullptr, 0, u"ignored");  // neither record nor add: nothing changes
   EXPECT_EQ(region.IsAddMode(), 0);
 }
 
-TEST_F(DevMgrPage, ServerDialogChecksPortAndDuplicatesInBothModes) {
+TEST_F(DevMgrPage, ServerDialogChecksThePortByValueAndTheNameWhenAdding) {
   Fill();
   Device(u"流媒体2", 3, 0, u"r1", u"10.0.9.9");
   CDevMgrModel model;
@@ -215,7 +212,7 @@ TEST_F(DevMgrPage, ServerDialogChecksPortAndDuplicatesInBothModes) {
   const Case cases[] = {{"", "1.2.3.4", "554", 8299},        {"媒体A", "", "554", 8225},
                         {"媒体A", "1.2.3.4", "", 8206},      {"媒体A", "1.2.3.4", "0", 8206},
                         {"媒体A", "1.2.3.4", "65536", 8206}, {"流媒体", "1.2.3.4", "554", 8224},
-                        {"媒体A", "10.0.9.9", "554", 8224}};
+                        {"媒体A", "1.2.3.4", "99999999999999999999", 8206}};
   for (const Case& c : cases) {
     name->setText(QString::fromUtf8(c.name));
     address->setText(c.address);
@@ -224,28 +221,32 @@ TEST_F(DevMgrPage, ServerDialogChecksPortAndDuplicatesInBothModes) {
     EXPECT_EQ(ui->notices.back(), Str(c.notice)) << c.name << " " << c.address << " " << c.port;
     EXPECT_TRUE(sm.isVisible());
   }
-  port->setText("65535");
-  address->setText("1.2.3.4");
+  // The port is its value, every digit counted; another device's host is the page's to refuse.
+  port->setText("0000000000065535");
+  address->setText("10.0.9.9");
   sm.OnOK();
   EXPECT_EQ(sm.result(), 1);
   EXPECT_EQ(sm.Server().GetName(), u"媒体A");
   EXPECT_EQ(sm.Server().GetPort(), 65535);
+  sm.SetServer(nullptr, u"总部", 1);
+  sm.show();
+  name->setText("媒体B");
+  address->setText("1.2.3.4");
+  port->setText("008000");
+  sm.OnOK();
+  EXPECT_EQ(sm.result(), 1);
+  EXPECT_EQ(sm.Server().GetPort(), 8000);
 
-  // Renaming a server to another server's name is refused, and stays refused at a second OK.
+  // Modified to another server's name: the dialog takes it (the page refuses it).
   CDevice* existing = CDeviceManager::GetInstance()->FindDevice(u"流媒体2", 0);
   sm.SetServer(&existing->GetDevInfo(), u"总部", 0);
   sm.show();
   EXPECT_EQ(name->text(), "流媒体2");
   EXPECT_EQ(port->text(), "8000");
   name->setText("流媒体");
-  for (int i = 0; i < 2; ++i) {
-    sm.OnOK();
-    EXPECT_TRUE(sm.isVisible());
-    EXPECT_EQ(sm.Server().GetName(), u"流媒体2");
-  }
-  name->setText("流媒体2");
   sm.OnOK();
   EXPECT_EQ(sm.result(), 1);
+  EXPECT_EQ(sm.Server().GetName(), u"流媒体");
 }
 
 TEST_F(DevMgrPage, AddDeviceDialogValidatesBothModes) {
@@ -321,9 +322,27 @@ TEST_F(DevMgrPage, AddDeviceDialogValidatesBothModes) {
     EXPECT_EQ(ui->notices.back(), Str(8210));
   }
   set(CDlgAddDev::IDC_NAME, "前门DVR");
+  set(CDlgAddDev::IDC_PORT, "008000");  // every digit counted
   EXPECT_TRUE(dlg.Validate());
   EXPECT_EQ(dlg.Info().GetGuid(), u"G-前门DVR");
   EXPECT_EQ(dlg.Info().GetRegionGuid(), u"r2");
+  EXPECT_EQ(dlg.Info().GetPort(), 8000);
+
+  // A stored channel count the list has no entry for: no entry selected, and an OK that did
+  // not touch the list keeps the count; one chosen is taken.
+  for (int stored : {24, 0}) {
+    CDevInfo many = dvr->GetDevInfo();
+    many.ChnNum = stored;
+    dlg.hide();
+    dlg.SetInfo(&many, u"一楼", 0);
+    dlg.show();
+    EXPECT_EQ(channels->currentIndex(), -1) << stored;
+    EXPECT_TRUE(dlg.Validate());
+    EXPECT_EQ(dlg.Info().GetChnNum(), stored);
+  }
+  channels->setCurrentIndex(15);
+  EXPECT_TRUE(dlg.Validate());
+  EXPECT_EQ(dlg.Info().GetChnNum(), 16);
 }
 
 // Runs the event loop until pred() holds or 20 s of real time passed.

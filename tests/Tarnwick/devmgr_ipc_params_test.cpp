@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include "camemu/camera.h"
 #include "devices/DeviceWork.h"
 #include "devices/DlgDevMgr.h"
+#include "controls/SliderControlEx.h"
 #include "devices/DlgIPCParamSetting.h"
 #include "devmgr_fixture.h"
 #include "dvremu/emulator.h"
@@ -74,7 +76,7 @@ struct CameraRecords {
     PutU32(picture, 8, 110);
     PutU32(picture, 12, 120);
     ptz[0] = 0x33;
-    Put(ptz, 1, "PROTO\x1B-A\x7F");  // shown as "PROTO-A", kept as it is unless edited
+    Put(ptz, 1, "PROTO\x1B-A\x7F");  // shown as it came, kept as it is unless edited
     ptz[33] = 3;
     ptz[34] = 9;
     cam.setRecord(0x0C03, net);
@@ -99,6 +101,13 @@ void OpenAndSettle(CDlgIPCParamSetting& dlg, camemu::Camera& cam) {
   dlg.Open(kGuid, Login(cam));
   dlg.show();
   ASSERT_TRUE(harness::SettleDeviceWork());
+}
+
+// A key pressed and released on the widget, as the keyboard gives it.
+void KeyStroke(QWidget* w, int key) {
+  harness::KeyPress(w, key);
+  QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(w, &up);
 }
 
 // Clicks and waits for the camera's answer to come back to the page.
@@ -241,8 +250,8 @@ TEST_F(IpcParamDialog, EveryPageShowsTheCameraAndSavesExactlyItsChange) {
     EXPECT_EQ(level->currentIndex(), 1);
 
     // Picture: the sliders show the camera's values. Every scroll notification sends the
-    // record (its first word 0), a key press at the slider's end too; one answered before the
-    // next notification leaves none out.
+    // record (its first word 0): a key's step and, at its release, the end of the action, a
+    // key at the slider's end too; one answered before the next notification leaves none out.
     QSlider* brightness = picture->Slider(CIpcPicturePage::kBrightness);
     QSlider* contrast = picture->Slider(CIpcPicturePage::kContrast);
     EXPECT_TRUE(brightness->isEnabled());
@@ -252,20 +261,29 @@ TEST_F(IpcParamDialog, EveryPageShowsTheCameraAndSavesExactlyItsChange) {
     for (int key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_End, Qt::Key_End, Qt::Key_Home}) {
       harness::KeyPress(brightness, key);
       ASSERT_TRUE(harness::SettleDeviceWork());
+      QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+      QApplication::sendEvent(brightness, &up);
+      ASSERT_TRUE(harness::SettleDeviceWork());
     }
     using Set = std::array<uint32_t, 3>;
-    EXPECT_EQ(PictureSets(cam, from), (std::vector<Set>{{101, 110, 120}, {102, 110, 120}, {255, 110, 120},
-                                                        {255, 110, 120}, {1, 110, 120}}));
+    EXPECT_EQ(PictureSets(cam, from),
+              (std::vector<Set>{{101, 110, 120}, {101, 110, 120}, {102, 110, 120}, {102, 110, 120}, {255, 110, 120},
+                                {255, 110, 120}, {255, 110, 120}, {255, 110, 120}, {1, 110, 120}, {1, 110, 120}}));
     Bytes pictureNow = rec.picture;
     PutU32(pictureNow, 0, 0);
     PutU32(pictureNow, 4, 1);
     EXPECT_EQ(cam.record(0x0407), pictureNow);
-    // A mouse drag: a record for each position the handle passes over, and one more at the
-    // release, where it stopped.
+    // A click on the groove right of the handle: a page step, and the end of the action with
+    // the button's release.
+    from = cam.requests().size();
+    harness::Click(brightness, QPoint(brightness->width() - 4, brightness->height() / 2));
+    ASSERT_TRUE(harness::SettleDeviceWork());
+    const uint32_t paged = uint32_t(1 + brightness->pageStep());
+    EXPECT_EQ(PictureSets(cam, from), (std::vector<Set>{{paged, 110, 120}, {paged, 110, 120}}));
+    // A mouse drag: a record for each position the handle passes over, and two more at the
+    // release (the position where it stopped, the end of the action).
     int notifications = 0;
-    auto count = [&] { ++notifications; };
-    QObject::connect(contrast, &QAbstractSlider::actionTriggered, picture, count);
-    QObject::connect(contrast, &QAbstractSlider::sliderReleased, picture, count);
+    NotifyScrolls(contrast, [&](int) { ++notifications; });
     from = cam.requests().size();
     DragSlider(contrast, 130, [] { ASSERT_TRUE(harness::SettleDeviceWork()); });
     ASSERT_TRUE(harness::SettleDeviceWork());
@@ -275,14 +293,16 @@ TEST_F(IpcParamDialog, EveryPageShowsTheCameraAndSavesExactlyItsChange) {
     for (size_t i = 1; i < dragged.size(); ++i) EXPECT_LE(dragged[i - 1][1], dragged[i][1]);
     const uint32_t stopped = uint32_t(contrast->value());
     EXPECT_GE(stopped, 130u);
-    EXPECT_EQ(dragged.back(), (Set{1, stopped, 120}));
-    EXPECT_EQ(dragged[dragged.size() - 2], dragged.back());  // the release sends the same again
-    // Faster than the camera answers: the first press goes at once, the others wait, and the
+    EXPECT_EQ(dragged.back(), (Set{paged, stopped, 120}));
+    // The release sends the same twice again.
+    EXPECT_EQ(dragged[dragged.size() - 2], dragged.back());
+    EXPECT_EQ(dragged[dragged.size() - 3], dragged.back());
+    // Faster than the camera answers: the first key goes at once, the others wait, and the
     // one waiting takes the newest position.
     from = cam.requests().size();
-    for (int i = 0; i < 20; ++i) harness::KeyPress(brightness, Qt::Key_Right);
+    for (int i = 0; i < 20; ++i) KeyStroke(brightness, Qt::Key_Right);
     ASSERT_TRUE(harness::SettleDeviceWork());
-    EXPECT_EQ(PictureSets(cam, from), (std::vector<Set>{{2, stopped, 120}, {21, stopped, 120}}));
+    EXPECT_EQ(PictureSets(cam, from), (std::vector<Set>{{paged + 1, stopped, 120}, {paged + 20, stopped, 120}}));
     ClickAndSettle(Child<QWidget>(picture, CDlgIPCVideoParamII::IDC_DEFAULTS));
     for (size_t at : {4, 8, 12}) PutU32(pictureNow, at, 125);
     EXPECT_EQ(cam.record(0x0407), pictureNow);
@@ -300,10 +320,10 @@ TEST_F(IpcParamDialog, EveryPageShowsTheCameraAndSavesExactlyItsChange) {
     audioNow[0] = 0;
     EXPECT_EQ(cam.record(0x0503), audioNow);
 
-    // PTZ: the protocol name shows without the camera's control bytes, which a save of the
-    // address alone keeps; numbers out of range and over-long names are refused.
+    // PTZ: the protocol name shows as it came, control bytes and all, and a save of the
+    // address alone keeps it; numbers out of range and over-long names are refused.
     QWidget* ptz = dlg.PageWidget(5);
-    EXPECT_EQ(Child<QLineEdit>(ptz, CDlgIPCPTZParam::IDC_PROTOCOL)->text(), "PROTO-A");
+    EXPECT_EQ(Child<QLineEdit>(ptz, CDlgIPCPTZParam::IDC_PROTOCOL)->text(), "PROTO\x1B-A\x7F");
     EXPECT_EQ(Child<QLineEdit>(ptz, CDlgIPCPTZParam::IDC_SPEED)->text(), "9");
     Child<QLineEdit>(ptz, CDlgIPCPTZParam::IDC_ADDRESS)->setText("12");
     ClickAndSettle(Child<QWidget>(ptz, CDlgIPCPTZParam::IDC_SAVE));
@@ -312,9 +332,23 @@ TEST_F(IpcParamDialog, EveryPageShowsTheCameraAndSavesExactlyItsChange) {
     ptzNow[33] = 12;
     EXPECT_EQ(cam.record(0x0903), ptzNow);
     const size_t ptzSets = cam.received(0x0901);
-    Child<QLineEdit>(ptz, CDlgIPCPTZParam::IDC_SPEED)->setText("0");
+    // A number out of its range: the box of the dialog framework (OK, exclamation), and the
+    // field takes the focus with its text selected.
+    auto* speed = Child<QLineEdit>(ptz, CDlgIPCPTZParam::IDC_SPEED);
+    speed->setText("0");
+    const size_t boxes = ui->boxes.size();
     harness::Click(Child<QWidget>(ptz, CDlgIPCPTZParam::IDC_SAVE));
-    EXPECT_EQ(ui->notices.back(), Notice(IDS_IPC_RANGE_1_255));
+    ASSERT_EQ(ui->boxes.size(), boxes + 1);
+    EXPECT_EQ(ui->boxes.back().text, Notice(IDS_IPC_RANGE_1_255));
+    EXPECT_EQ(ui->boxes.back().type, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(dlg.focusWidget(), speed);
+    EXPECT_EQ(speed->selectedText(), "0");
+    Child<QLineEdit>(ptz, CDlgIPCPTZParam::IDC_ADDRESS)->setText("256");
+    harness::Click(Child<QWidget>(ptz, CDlgIPCPTZParam::IDC_SAVE));
+    ASSERT_EQ(ui->boxes.size(), boxes + 2);
+    EXPECT_EQ(ui->boxes.back().text, Notice(IDS_IPC_RANGE_0_255));
+    EXPECT_EQ(dlg.focusWidget(), Child<QLineEdit>(ptz, CDlgIPCPTZParam::IDC_ADDRESS));
+    Child<QLineEdit>(ptz, CDlgIPCPTZParam::IDC_ADDRESS)->setText("12");
     Child<QLineEdit>(ptz, CDlgIPCPTZParam::IDC_SPEED)->setText("9");
     Child<QLineEdit>(ptz, CDlgIPCPTZParam::IDC_PROTOCOL)->setText(QString(32, 'p'));
     harness::Click(Child<QWidget>(ptz, CDlgIPCPTZParam::IDC_SAVE));

@@ -3,6 +3,7 @@
 // then shows in the preview page's tree and logs in with what was typed.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -12,7 +13,9 @@
 #include "camemu/camera.h"
 #include "devices/DlgDevMgr.h"
 #include "devmgr_fixture.h"
+#include "harness/DeviceWorkWait.h"
 #include "harness/Services.h"
+#include "harness/RoutedInput.h"
 #include "harness/UiHarness.h"
 #include "shell/Language.h"
 #include "view/DlgPreview.h"
@@ -100,6 +103,25 @@ TEST_F(DevMgrPageCommands, TheCameraEmulatorIsAddedEditedGroupedAndDeletedThroug
   ASSERT_EQ(Table(u"Tb_Region").size(), 1u);
   EXPECT_EQ(page->BuildDeviceMenu(), nullptr);  // nothing selected in a tree with items
 
+  // A menu opens when the right button is released over the tree, on the item under it; the
+  // press neither opens one nor selects.
+  QTreeWidgetItem* region = Find(devices, "总部");
+  ASSERT_NE(region, nullptr);
+  const QPoint at = devices->visualItemRect(region).center();
+  harness::routed::Press(devices->viewport(), at, Qt::RightButton);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(devices->selectedItems().isEmpty());
+  harness::routed::Release(devices->viewport(), at, Qt::RightButton);
+  auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->objectName(), "151");
+  EXPECT_EQ(Commands(popup), (std::vector<std::string>{"32800", "32802", "-", "32806", "-", "32812"}));
+  EXPECT_EQ(devices->currentItem(), region);
+  popup->close();
+  harness::Pump();
+  devices->setCurrentItem(nullptr);
+  devices->clearSelection();
+
   // The region's menu adds the camera: address, port, admin/admin, one channel.
   devices->setCurrentItem(Find(devices, "总部"));
   menu = page->BuildDeviceMenu();
@@ -158,9 +180,17 @@ TEST_F(DevMgrPageCommands, TheCameraEmulatorIsAddedEditedGroupedAndDeletedThroug
   });
   page->OnCommand(CDevMgrController::ID_MODIFY_CHANNEL);
   EXPECT_EQ(device->GetChannel(1)->GetUserNo(), 7);
+  // The stream goes to the preview on the device's queue.
+  ASSERT_TRUE(harness::SettleDeviceWork());
   EXPECT_EQ(device->GetChannel(1)->GetPreview(0)->GetStreamType(), 1);
   EXPECT_EQ(device->Channels().size(), 1u);  // no channel 0 made on the way
-  EXPECT_TRUE(Table(u"Tb_Channel").empty()) << "stored with the device list's next write, not at once";
+  // The channel's values live in memory only: the device list's table is all that is kept.
+  ASSERT_TRUE(CDeviceManager::GetInstance()->Save());
+  {
+    CppSQLite3DB db;
+    ASSERT_TRUE(OpenDatabaseInProgramDir(db, u"Tarnwick.db"));
+    EXPECT_FALSE(db.TableExists(u"Tb_Channel"));
+  }
   // Opened on a channel the device does not hold yet, the editor makes it; Cancel leaves it
   // as made, without a preview.
   CDlgModifyChn editor;

@@ -376,6 +376,58 @@ TEST_F(Ring, ARecordDatabaseThatCannotBeOpenedLeavesRecordingOffAndSaysWhy) {
   CloseDatabase(kept);
 }
 
+// A list that opens but takes no row (a table that refuses its rows or quietly drops them, a
+// file this user may not write): the start says so when the disk is set, as Record says it
+// later, and nothing records unlisted. The list is left as it was.
+TEST_F(Ring, ARecordDatabaseThatTakesNoRowIsToldAtTheStartAndByRecord) {
+  const std::u16string cannotWrite = UnopenableFileText(8995, RECORD_DB_NAME, LoadResString(9308));
+  std::vector<std::string> kinds{"refused", "dropped"};
+  if (geteuid() != 0) kinds.push_back("read-only");
+  for (const std::string& kind : kinds) {
+    SCOPED_TRACE(kind);
+    harness::ScopedScriptedUi ui;
+    harness::ResetServices();
+    const fs::path file = home_ / "record.db";
+    fs::remove_all(file);
+    {
+      CppSQLite3DB db;
+      ASSERT_TRUE(OpenDatabaseInProgramDir(db, RECORD_DB_NAME));
+      db.Execute(u"create table \"d\" (id integer primary key autoincrement,file vchar)");
+      if (kind != "read-only")
+        db.Execute(std::u16string(u"create trigger keep before insert on \"d\" begin select raise(") +
+                   (kind == "refused" ? u"abort, 'no room'" : u"ignore") + u"); end;");
+      CloseDatabase(db);
+    }
+    if (kind == "read-only") fs::permissions(file, fs::perms::owner_read);
+    Make();
+    ASSERT_TRUE(ring->IsDatabaseOpen());
+    EXPECT_TRUE(ui->notices.empty());
+    capacity[u"d:\\"] = 4 * kRoom;
+    Enable({1}, 1);
+    EXPECT_EQ(ui->notices, std::vector<std::u16string>{cannotWrite});
+    std::u16string name;
+    EXPECT_FALSE(ring->NewRecordFile(1, u"cam", 1, name));
+    EXPECT_EQ(ring->LastFailure(), CRecordFileRing::Failure::NoDatabase);
+    EXPECT_EQ(ring->DatabaseProblem(), cannotWrite);
+    harness::ResetServices();
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    CppSQLite3DB kept;
+    ASSERT_TRUE(OpenDatabaseInProgramDir(kept, RECORD_DB_NAME));
+    EXPECT_EQ(kept.ExecuteScalar(u"select count(*) from \"d\""), 0);
+    CloseDatabase(kept);
+  }
+  // A list that takes rows says nothing and takes the first recording.
+  harness::ScopedScriptedUi ui;
+  harness::ResetServices();
+  fs::remove_all(home_ / "record.db");
+  Make();
+  capacity[u"d:\\"] = 4 * kRoom;
+  Enable({1}, 1);
+  EXPECT_TRUE(ui->notices.empty());
+  EXPECT_FALSE(Record(kPack).empty());
+  EXPECT_EQ(ring->ListedFiles(u"d:\\").size(), 1u);
+}
+
 // A list that is not a database any more: the user is told, its bytes are kept aside, and the
 // ring records into a new list that it can free files from again.
 TEST_F(Ring, ADamagedRecordDatabaseIsKeptAsideAndTheRingStartsANewList) {

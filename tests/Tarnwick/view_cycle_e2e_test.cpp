@@ -220,9 +220,12 @@ TEST_F(CameraLive, VideoParametersAreReadAndWrittenAtTheCameraARequestForEachMov
     EXPECT_EQ(IpcPictureParam::read(cam.record(kGetPicture).data()).brightness, static_cast<uint32_t>(v * 255 / 10))
         << "move to " << v;
   }
-  b->setSliderDown(false);  // the release sends the last values once more
+  // The release gives two notifications (where the thumb stopped, the end of the drag): the
+  // last values go once more, twice when the first was on its way before the second came.
+  b->setSliderDown(false);
   ASSERT_TRUE(harness::SettleDeviceWork());
-  EXPECT_EQ(cam.received(kSetPicture) - before, 4u);
+  EXPECT_GE(cam.received(kSetPicture) - before, 4u);
+  EXPECT_LE(cam.received(kSetPicture) - before, 5u);
   IpcPictureParam now = IpcPictureParam::read(cam.record(kGetPicture).data());
   EXPECT_EQ(now.contrast, 255u) << "values not moved go back as they were";
   EXPECT_EQ(now.saturation, 0u) << "a value the slider cannot show goes back as reported";
@@ -262,7 +265,10 @@ TEST_F(CameraLive, VideoParametersAreReadAndWrittenAtTheCameraARequestForEachMov
   // Without the right nothing is written; the notice tells why.
   CUser::GetInstance()->SetPower(0);
   const size_t refused = cam.received(kSetPicture);
-  slider(CVideoParamController::kContrast)->setValue(3);
+  CSliderControlEx* contrast = slider(CVideoParamController::kContrast);
+  contrast->setSliderDown(true);
+  contrast->setSliderPosition(3);
+  contrast->setSliderDown(false);
   ASSERT_TRUE(harness::SettleDeviceWork());
   EXPECT_EQ(cam.received(kSetPicture), refused);
   EXPECT_EQ(slider(CVideoParamController::kContrast)->value(), 3);
@@ -279,7 +285,7 @@ TEST_F(CameraLive, VideoParametersAreReadAndWrittenAtTheCameraARequestForEachMov
   // The active window changed to one without video: a move binds it and writes nothing.
   screen->SetActiveIndex(1, 1);
   const size_t other = cam.received(kSetPicture);
-  slider(CVideoParamController::kBrightness)->setValue(9);
+  slider(CVideoParamController::kBrightness)->triggerAction(QAbstractSlider::SliderToMaximum);
   ASSERT_TRUE(harness::SettleDeviceWork());
   EXPECT_EQ(cam.received(kSetPicture), other);
   EXPECT_EQ(slider(CVideoParamController::kBrightness)->value(), 5);

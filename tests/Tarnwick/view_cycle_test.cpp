@@ -244,10 +244,10 @@ TEST_F(CycleTest, TheDeviceManagerStopsAndRenamesCyclesByGroupName) {
   EXPECT_TRUE(work.RenameCycle(u"Old", u"New"));
   EXPECT_FALSE(work.RenameCycle(u"Old", u"Other"));
   EXPECT_EQ(cycles->GetRunCount(), 1);
-  EXPECT_TRUE(work.StopCycle(u"New"));
+  EXPECT_TRUE(work.StopGroupCycle(u"New"));
   EXPECT_EQ(cycles->GetRunCount(), 0);
   EXPECT_EQ(Shown(3), "CAM-A/1") << "the window keeps what it showed";
-  EXPECT_FALSE(work.StopCycle(u"New"));
+  EXPECT_FALSE(work.StopGroupCycle(u"New"));
 
   // A device about to be edited or deleted: every cycle holding one of its channels ends,
   // whichever group it came from; the others run on.

@@ -122,6 +122,9 @@ class Registry {
       }
       queue->jobs.swap(kept);
       queue->retiring = true;
+      // The device's end is work on its queue like any other: until it has run, the queues
+      // are not settled (it deletes the device, and with it the device's login).
+      if (last) pending_.fetch_add(1);
       queue->last = std::move(last);
       // Its worker may have ended for want of work: the end needs one.
       StartLocked(queue);
@@ -261,6 +264,7 @@ class Registry {
       }
       if (last) {
         Guarded(guid, last);
+        pending_.fetch_sub(1);
         continue;  // the queue is empty and retiring: the next pass ends the thread
       }
       const bool returned = Guarded(guid, request.work);

@@ -88,7 +88,8 @@ bool OnWorker();
 // Work posted later makes new queues, for any GUID (none is refused any more).
 void Drain();
 
-// Requests queued or running plus results not yet delivered (tests wait for 0).
+// Requests queued or running, results not yet delivered, and retired devices whose end has
+// not run yet (tests wait for 0).
 int Pending();
 
 // Worker threads serving a queue now (tests watch them end when idle).

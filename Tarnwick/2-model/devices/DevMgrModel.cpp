@@ -176,6 +176,31 @@ DeviceTreeNode* CDevMgrModel::AddDeviceNode(CDevice* device, int32_t type) {
   return node;
 }
 
+DeviceTreeNode* CDevMgrModel::AddTreeNode(int32_t type, void* object, const DeviceTreeNode* target) {
+  if (!object) return nullptr;
+  if (type == DeviceTreeNode::kRegion) {
+    auto* region = static_cast<CRegionInfo*>(object);
+    CRegionHierarchy::Entry* parent = nullptr;
+    if (!hierarchy_.Empty()) {
+      parent = target && target->Region() ? hierarchy_.Find(target->Region()->Name) : nullptr;
+      if (!parent || hierarchy_.Find(region->Name)) return nullptr;
+    }
+    if (parent)
+      hierarchy_.AddChild(parent, region);
+    else
+      hierarchy_.SetRoot(region);
+  } else if (!Devices()->Add(static_cast<CDevice*>(object))) {
+    return nullptr;
+  }
+  auto* node = new DeviceTreeNode{type, object};
+  deviceNodes_.push_back(node);
+  return node;
+}
+
+void CDevMgrModel::AddGroupNode(GroupTreeNode* node) {
+  if (node) groupNodes_.push_back(node);
+}
+
 bool CDevMgrModel::RemoveDeviceNode(const CDevice* device) {
   auto it = std::find_if(deviceNodes_.begin(), deviceNodes_.end(), [&](DeviceTreeNode* n) {
     return n->type != DeviceTreeNode::kRegion && n->object == device;
@@ -219,7 +244,7 @@ GroupTreeNode* CDevMgrModel::AddGroupRow(const std::u16string& name, const std::
     node->type = GroupTreeNode::kGroup;
     node->record = new CGroupInfo(name, guid);
   }
-  groupNodes_.push_back(node);
+  AddGroupNode(node);
   return node;
 }
 
@@ -331,24 +356,47 @@ void CDevMgrModel::BuildDeviceTree(ITreeTarget& tree, bool ownTree) {
     PlannedItem* item = plan(parent->children, device->GetDevInfo().GetName(), server ? kImageStreamServer : kImageDevice, n);
     if (!server) item->channels = device->GetDevInfo().GetChnNum();
   }
-  // The channel texts differ only in their number.
-  const std::u16string channelText = LoadResString(IDS_CHANNEL);
-  char digits[16];
   std::function<void(ITreeTarget::Item, std::vector<PlannedItem*>&)> place = [&](ITreeTarget::Item parent,
                                                                                 std::vector<PlannedItem*>& siblings) {
     SortSiblings(siblings);
     for (PlannedItem* p : siblings) {
       const ITreeTarget::Item item = tree.Insert(parent, p->text, p->image, p->node, false);
       place(item, p->children);
-      for (int c = 1; c <= p->channels; ++c) {
-        std::snprintf(digits, sizeof digits, "%02d", c);
-        tree.SetChannel(tree.Insert(item, channelText + plat::utf8ToUtf16(digits), kImageChannel, nullptr, false), c);
-      }
+      InsertChannelItems(tree, item, p->channels);
     }
   };
   place(0, roots);
   tree.Finish();
   if (ITreeTarget::Item first = tree.FirstRoot()) tree.Expand(first);
+}
+
+void CDevMgrModel::InsertChannelItems(ITreeTarget& tree, ITreeTarget::Item device, int count) {
+  // The channel texts differ only in their number.
+  const std::u16string channelText = count > 0 ? LoadResString(IDS_CHANNEL) : std::u16string();
+  char digits[16];
+  for (int c = 1; c <= count; ++c) {
+    std::snprintf(digits, sizeof digits, "%02d", c);
+    tree.SetChannel(tree.Insert(device, channelText + plat::utf8ToUtf16(digits), kImageChannel, nullptr, false), c);
+  }
+}
+
+ITreeTarget::Item CDevMgrModel::InsertDeviceTreeItem(ITreeTarget& tree, ITreeTarget::Item parent,
+                                                     const DeviceTreeNode* node) const {
+  if (!node || !node->object) return 0;
+  auto* data = const_cast<DeviceTreeNode*>(node);
+  if (const CRegionInfo* region = node->Region()) return tree.Insert(parent, region->Name, kImageRegion, data, true);
+  const CDevice* device = node->Device();
+  const bool server = node->type == DeviceTreeNode::kStreamServer;
+  const ITreeTarget::Item item =
+      tree.Insert(parent, device->GetDevInfo().GetName(), server ? kImageStreamServer : kImageDevice, data, true);
+  if (!server) InsertChannelItems(tree, item, device->GetDevInfo().GetChnNum());
+  return item;
+}
+
+ITreeTarget::Item CDevMgrModel::InsertGroupTreeItem(ITreeTarget& tree, ITreeTarget::Item parent, GroupTreeNode* node) {
+  if (!node) return 0;
+  if (const CGroupInfo* group = node->Group()) return tree.Insert(parent, group->Name, kImageGroup, node, true);
+  return tree.Insert(parent, node->text, kImageChannel, node, true);
 }
 
 void CDevMgrModel::RebuildGroupTree(ITreeTarget& tree) {
@@ -357,7 +405,7 @@ void CDevMgrModel::RebuildGroupTree(ITreeTarget& tree) {
   std::vector<ITreeTarget::Item> groupItems;
   for (GroupTreeNode* n : groupNodes_) {
     if (CGroupInfo* g = n->Group()) {
-      const ITreeTarget::Item item = tree.Insert(0, g->Name, kImageGroup, n, true);
+      const ITreeTarget::Item item = InsertGroupTreeItem(tree, 0, n);
       groups.emplace(g->Guid, std::pair{item, n});
       groupItems.push_back(item);
     }
@@ -367,7 +415,7 @@ void CDevMgrModel::RebuildGroupTree(ITreeTarget& tree) {
     if (!m) continue;
     auto it = groups.find(m->Guid);
     if (it == groups.end()) continue;
-    tree.Insert(it->second.first, n->text, kImageChannel, n, true);
+    InsertGroupTreeItem(tree, it->second.first, n);
     n->group = it->second.second;
   }
   tree.Finish();
@@ -385,12 +433,6 @@ bool CDevMgrModel::IsDeviceNameUsed(const CDevInfo* info, int nodeType) const {
   const std::u16string name = info->GetName();
   return std::any_of(deviceNodes_.begin(), deviceNodes_.end(), [&](DeviceTreeNode* n) {
     return n->type == nodeType && n->object && n->Device()->GetDevInfo().GetName() == name;
-  });
-}
-
-bool CDevMgrModel::IsDeviceAddressUsed(const std::u16string& address) const {
-  return std::any_of(deviceNodes_.begin(), deviceNodes_.end(), [&](DeviceTreeNode* n) {
-    return n->type != DeviceTreeNode::kRegion && n->object && n->Device()->GetDevInfo().GetIP() == address;
   });
 }
 

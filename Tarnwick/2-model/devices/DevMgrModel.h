@@ -66,6 +66,13 @@ class CDevMgrModel {
                              const std::u16string& deviceGuid, int channel);
   // The node of a device: of the type given, or by its device type (-1), as read at start.
   DeviceTreeNode* AddDeviceNode(CDevice* device, int32_t type = -1);
+  // A node a command made. A region becomes the root of the hierarchy when there is none,
+  // else a child of `target` (the region the new one goes under); a stream-media server or
+  // device goes into the device list first. Null, with nothing kept, when the region's name
+  // is taken or the list refuses the device (its name or host is taken).
+  DeviceTreeNode* AddTreeNode(int32_t type, void* object, const DeviceTreeNode* target);
+  // A group or member node a command made, appended to the group node list.
+  void AddGroupNode(GroupTreeNode* node);
   static int32_t NodeTypeOf(const CDevice& device);
   // Drops the node of a device (the device itself stays where it is).
   bool RemoveDeviceNode(const CDevice* device);
@@ -86,13 +93,17 @@ class CDevMgrModel {
   void BuildDeviceTree(ITreeTarget& tree, bool ownTree);
   // Fills a group tree: groups at the root, members under the group their record names.
   void RebuildGroupTree(ITreeTarget& tree);
+  // One node's item under `parent`, sorted among its siblings: a region, a stream-media
+  // server, or a device with its channel items.
+  ITreeTarget::Item InsertDeviceTreeItem(ITreeTarget& tree, ITreeTarget::Item parent, const DeviceTreeNode* node) const;
+  // A device item's channel items, 1 to `count`, appended in order.
+  static void InsertChannelItems(ITreeTarget& tree, ITreeTarget::Item device, int count);
+  // A group (at the root) or member item, sorted among its siblings.
+  static ITreeTarget::Item InsertGroupTreeItem(ITreeTarget& tree, ITreeTarget::Item parent, GroupTreeNode* node);
 
   bool IsRegionNameUsed(const CRegionInfo* region) const;
   bool IsDeviceNameUsed(const CDevInfo* info, int nodeType) const;
   bool IsGroupNameUsed(const CGroupInfo* group) const;
-  // Whether any device or stream-media server of the page has that address (the device list
-  // keeps hosts unique).
-  bool IsDeviceAddressUsed(const std::u16string& address) const;
 
   // A member by the channel it stands for (device GUID and channel number), whatever its name.
   GroupTreeNode* FindMember(const std::u16string& deviceGuid, int channel) const;

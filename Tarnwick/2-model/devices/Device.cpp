@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "devices/DeviceManager.h"
 #include "devices/DeviceWork.h"
 
 
@@ -83,26 +84,18 @@ bool CChannel::IsRecording() { return preview_ && preview_->IsRecording(); }
 int CChannel::IsBusy() { return IsPreviewing() || IsRecording() ? 1 : 0; }
 
 bool CChannel::SetTransport(int value) {
-  transport_ = value;
   IDevPreview* p = GetPreview(1);
   return p ? p->Reserved18(value) : false;
 }
 
 bool CChannel::SetStreamType(int value) {
-  streamType_ = value;
   IDevPreview* p = GetPreview(1);
   return p ? p->SetStreamType(value) : false;
 }
 
 int CChannel::GetStreamType() const {
   auto hold = HoldDevice();
-  return preview_ ? preview_->GetStreamType() : streamType_;
-}
-
-void CChannel::SetStoredSettings(int userNo, int transport, int streamType) {
-  userNo_ = userNo;
-  transport_ = transport;
-  streamType_ = streamType;
+  return preview_ ? preview_->GetStreamType() : 0;
 }
 
 void CChannel::ClearPreset(int i) {
@@ -184,8 +177,11 @@ CDevice::CDevice(const CDevInfo& info) : info_(info), linkInfo_(info) {}
 CDevice::CDevice(CDevInfo&& info) : info_(std::move(info)), linkInfo_(info_) {}
 
 void CDevice::SetDevInfo(const CDevInfo& info) {
-  std::lock_guard<std::mutex> hold(infoMu_);
-  info_ = info;
+  {
+    std::lock_guard<std::mutex> hold(infoMu_);
+    info_ = info;
+  }
+  if (CDeviceManager* list = SingletonAccess<CDeviceManager>::Existing()) list->Reindex(this);
 }
 
 void CDevice::RelinkInfo() {

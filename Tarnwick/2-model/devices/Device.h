@@ -41,14 +41,13 @@ class CChannel {
   bool IsRecording();
   int IsBusy();
   bool SetTransport(int value);
-  int GetTransport() const { return transport_; }
+  int GetTransport() const { return 0; }
   bool SetStreamType(int value);
-  // The preview's stream when there is one, else the stream last set or stored.
+  // The stream of the channel's preview; 0 (main stream) while it has none.
   int GetStreamType() const;
-  int GetUserNo() const { return userNo_; }
-  void SetUserNo(int v) { userNo_ = v; }
-  // The channel editor's values as stored: kept without making a preview.
-  void SetStoredSettings(int userNo, int transport, int streamType);
+  // The channel editor's "No.", kept in memory only.
+  int GetUserNo() const { return UserNo; }
+  void SetUserNo(int v) { UserNo = v; }
   int GetAlarmFlag() const { return alarmFlag_; }
   void SetAlarmFlag(int v) { alarmFlag_ = v; }
   ChannelPreset& Preset(int i) { return presets_[i]; }
@@ -62,9 +61,7 @@ class CChannel {
   IDevCtlPtz* MakePtz(int create, bool withNumber);
 
   int number_;
-  int userNo_ = 0;
-  int transport_ = 0;
-  int streamType_ = 0;
+  int UserNo = 0;  // the channel editor's "No."
   int alarmFlag_ = 0;
   CDevice* device_;
   IDevPreview* preview_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "devices/ChannelSettingsTable.h"
 #include "devices/DeviceWork.h"
 #include "plat/log.h"
 #include "plat/text.h"
@@ -37,6 +36,9 @@ CDeviceManager::~CDeviceManager() {
   {
     CScopedLock lk(lock_);
     gone.swap(devices_);
+    indexed_.clear();
+    names_.clear();
+    ips_.clear();
   }
   for (CDevice* d : gone) Retire(d);
   // The list goes at the program's end (and between tests): the devices' connections are
@@ -48,15 +50,36 @@ namespace {
 bool SameText(const CTChar& text, std::u16string_view other) { return std::u16string_view(text.GetWide()) == other; }
 }  // namespace
 
-// No lock: the list changes only on the UI thread, which is where this is asked.
+// No lock: the list changes only on the UI thread, which is where this is asked. A listed
+// device of the same name or the same host (exact texts) makes a duplicate.
 bool CDeviceManager::IsDuplicate(CDevice* device) {
   if (!device) return true;
-  const std::u16string name = device->GetDevInfo().GetName();
-  const std::u16string ip = device->GetDevInfo().GetIP();
-  for (CDevice* d : devices_) {
-    if (SameText(d->GetDevInfo().Name, name) || SameText(d->GetDevInfo().IP, ip)) return true;
-  }
-  return false;
+  return names_.count(device->GetDevInfo().GetName()) || ips_.count(device->GetDevInfo().GetIP());
+}
+
+void CDeviceManager::Index(const CDevice* device) {
+  Keys keys{device->GetDevInfo().GetName(), device->GetDevInfo().GetIP()};
+  ++names_[keys.name];
+  ++ips_[keys.ip];
+  indexed_[device] = std::move(keys);
+}
+
+void CDeviceManager::Unindex(const CDevice* device) {
+  auto it = indexed_.find(device);
+  if (it == indexed_.end()) return;
+  auto drop = [](std::unordered_map<std::u16string, int>& counts, const std::u16string& key) {
+    auto at = counts.find(key);
+    if (at != counts.end() && --at->second == 0) counts.erase(at);
+  };
+  drop(names_, it->second.name);
+  drop(ips_, it->second.ip);
+  indexed_.erase(it);
+}
+
+void CDeviceManager::Reindex(const CDevice* device) {
+  if (!indexed_.count(device)) return;
+  Unindex(device);
+  Index(device);
 }
 
 bool CDeviceManager::Add(CDevice* device) {
@@ -66,6 +89,7 @@ bool CDeviceManager::Add(CDevice* device) {
   // before anyone can find it listed.
   devwork::Reopen(device->GetGuid());
   devices_.push_back(device);
+  Index(device);
   return true;
 }
 
@@ -79,6 +103,7 @@ bool CDeviceManager::Remove(CDevice* device) {
     if (it == devices_.end()) return false;
     found = *it;
     devices_.erase(it);
+    Unindex(found);
   }
   Retire(found);
   return true;
@@ -210,7 +235,6 @@ bool CDeviceManager::Load() {
           }
         }
       }
-      ReadChannelSettings(db, GetList());
     }
   } catch (const CppSQLite3Exception& e) {
     damage = "reading stopped after " + std::to_string(rows) + " rows: " + e.Detail();
@@ -236,7 +260,6 @@ bool CDeviceManager::Save() {
                    i.GetManfacture(), int64_t{i.GetManufactureID()}, int64_t{i.GetAddrType()},
                    int64_t{i.GetDevType()}, i.GetGuid(), i.GetRegionGuid()});
       }
-      WriteChannelSettings(d, devices);
       return true;
     });
     db.Close();

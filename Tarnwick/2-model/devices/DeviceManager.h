@@ -12,6 +12,7 @@
 // thread's alone.
 #include <list>
 #include <string>
+#include <unordered_map>
 
 #include "devices/Device.h"
 #include "shell/Lock.h"
@@ -37,6 +38,9 @@ class CDeviceManager {
   const std::list<CDevice*>& GetList();
   int Count();
   bool IsDuplicate(CDevice* device);
+  // A listed device's record changed (CDevice::SetDevInfo): the duplicate test finds it under
+  // its name and host as they are now.
+  void Reindex(const CDevice* device);
   void GetDeviceText(const std::u16string& guid, std::u16string& out);
 
   CChannel* GetChannel(CDevice* device, int number);
@@ -63,6 +67,16 @@ class CDeviceManager {
   CDeviceManager() = default;
   ~CDeviceManager();
 
+  // The names and hosts of the listed devices, for the duplicate test (UI thread): a start
+  // with thousands of stored devices adds each without comparing it with every one before.
+  struct Keys {
+    std::u16string name, ip;
+  };
+  void Index(const CDevice* device);
+  void Unindex(const CDevice* device);
+
   CLock lock_;
   std::list<CDevice*> devices_;
+  std::unordered_map<const CDevice*, Keys> indexed_;
+  std::unordered_map<std::u16string, int> names_, ips_;
 };

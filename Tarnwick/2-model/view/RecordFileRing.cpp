@@ -165,8 +165,24 @@ void CRecordFileRing::AddDisk(const std::u16string& root) {
       PLAT_LOGE(kLog, "table for %s is not the ring's: %s", plat::utf16ToUtf8(root).c_str(), e.Detail().c_str());
       GiveUpDatabase(IDS_NOT_A_RECORD_LIST, true);
     }
+    // A list that takes no row (a file that cannot be written, a table that refuses its rows)
+    // would leave every recording unlisted: the start says so, as Record does.
+    if (db_.IsOpen() && !TakesRows(root)) {
+      PLAT_LOGE(kLog, "table for %s takes no row", plat::utf16ToUtf8(root).c_str());
+      GiveUpDatabase(IDS_CANNOT_BE_WRITTEN, true);
+    }
   }
   disks_.push_back(root);
+}
+
+// A row is put into the disk's table and taken back at once: the list stays as it was.
+bool CRecordFileRing::TakesRows(const std::u16string& root) {
+  if (!ExecuteSql(db_, u"savepoint probe")) return false;
+  const bool taken =
+      ExecuteSql(db_, u"insert into " + TableOf(root) + u"(file) values(?)", {std::u16string()}) && ChangedRows(db_) == 1;
+  ExecuteSql(db_, u"rollback to probe");
+  ExecuteSql(db_, u"release probe");
+  return taken;
 }
 
 void CRecordFileRing::GiveUpDatabase(uint32_t reason, bool tell) {
@@ -374,7 +390,7 @@ bool CRecordFileRing::NewRecordFile(int deviceType, const std::u16string& device
     }
   }
   // A recording the list did not take would never be found to be deleted: none is started.
-  if (!ExecuteSql(db_, u"insert into " + TableOf(disks_[disk]) + u"(file) values(?)", {name})) {
+  if (!ExecuteSql(db_, u"insert into " + TableOf(disks_[disk]) + u"(file) values(?)", {name}) || ChangedRows(db_) != 1) {
     GiveUpDatabase(IDS_CANNOT_BE_WRITTEN, false);
     return Fail(Failure::NoDatabase);
   }

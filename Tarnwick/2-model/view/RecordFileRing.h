@@ -116,6 +116,8 @@ class CRecordFileRing {
   std::u16string GetRecordFolder();
   DeleteResult DeleteRecording(const std::u16string& listedName);
   static std::u16string TableOf(const std::u16string& root);
+  // Whether the disk's table takes a row (tried and taken back).
+  bool TakesRows(const std::u16string& root);
   // record.db is closed for good (recording off); `reason` (a text id) goes into the problem,
   // which is told at once when `tell`.
   void GiveUpDatabase(uint32_t reason, bool tell);

@@ -23,8 +23,9 @@ bool SameConnection(const CDevInfo& a, const CDevInfo& b) {
 
 }  // namespace
 
-CDevMgrController::CDevMgrController(CDevMgrModel& model, IDevMgrPageUi& ui, IDeviceWorkServices& work)
-    : model_(model), ui_(ui), work_(work) {}
+CDevMgrController::CDevMgrController(CDevMgrModel& model, IDevMgrPageUi& ui, IDevMgrTrees& trees,
+                                     IDeviceWorkServices& work)
+    : model_(model), ui_(ui), trees_(trees), work_(work) {}
 
 // ---- menus
 
@@ -77,7 +78,7 @@ bool CDevMgrController::OnCommand(int id, const DeviceSelection& device, GroupTr
     case ID_DELETE_DEVICE: case IDC_DELETE_DEVICE: DeleteDevice(device); break;
     case ID_MODIFY: case IDC_MODIFY: Modify(device); break;
     case ID_MODIFY_CHANNEL: ModifyChannel(device); break;
-    case ID_REMOTE_SETUP: case IDC_REMOTE_SETUP: RemoteSetup(device); break;
+    case ID_REMOTE_SETUP: case IDC_REMOTE_SETUP: OnRemoteSetup(device); break;
     case ID_ADD_GROUP: case IDC_ADD_GROUP: AddGroup(); break;
     case ID_DELETE_GROUP: case IDC_DELETE_GROUP: DeleteGroup(group); break;
     case ID_MODIFY_GROUP: case IDC_MODIFY_GROUP: RenameGroup(group); break;
@@ -92,19 +93,23 @@ bool CDevMgrController::OnCommand(int id, const DeviceSelection& device, GroupTr
 
 // ---- regions
 
-DeviceTreeNode* CDevMgrController::TargetRegion(const DeviceSelection& s) const {
+DeviceTreeNode* CDevMgrController::GetTargetRegionItem(const DeviceSelection& s) const {
   if (!s.node) return model_.RootRegionNode();
   if (s.node->type == DeviceTreeNode::kRegion) return s.node;
   return model_.RegionNodeOf(s.node->Device());
 }
 
 void CDevMgrController::AddRegion(const DeviceSelection& s) {
-  DeviceTreeNode* target = TargetRegion(s);
+  DeviceTreeNode* target = GetTargetRegionItem(s);
   CRegionInfo record;
   if (!ui_.EditRegion(record, true, target ? target->Region()->Name : std::u16string())) return;
-  const std::u16string parentGuid = target ? target->Region()->Guid : std::u16string();
-  if (!model_.AddRegionNode(record.Name, MakeGuidString(), parentGuid)) return;
-  ui_.DeviceTreesChanged();
+  auto region = std::make_unique<CRegionInfo>(record.Name, MakeGuidString(),
+                                              target ? target->Region()->Guid : std::u16string());
+  DeviceTreeNode* node = model_.AddTreeNode(DeviceTreeNode::kRegion, region.get(), target);
+  if (!node) return;
+  region.release();
+  trees_.InsertDeviceTreeItem(node, target);
+  trees_.RefreshRegisteredDeviceTrees();
   Write(kRegions);
 }
 
@@ -112,32 +117,36 @@ void CDevMgrController::DeleteRegion(const DeviceSelection& s) {
   if (s.Type() != DeviceTreeNode::kRegion) return Notice(IDS_NO_REGION);
   if (model_.RegionHasChildren(s.node)) return Notice(IDS_REGION_NOT_EMPTY);
   if (!ConfirmDelete(s.node->Region()->Name, u"%s[%s]")) return;
-  if (!model_.RemoveRegionNode(s.node)) return;
-  ui_.DeviceTreesChanged();
-  ui_.GroupTreesChanged();
+  DeleteTreeNode(s.node);
   Write(kRegions);
 }
 
 // The members of the region's devices carry its name before their first "_": they take the
-// new one. Members are found through their device, so another region whose name merely
-// starts the same way keeps its members' names.
+// new one, in the page's group tree too. Members are found through their device, so another
+// region whose name merely starts the same way keeps its members' names.
 void CDevMgrController::ModifyRegion(DeviceTreeNode* node) {
   const CRegionHierarchy::Entry* entry = model_.Hierarchy().Find(node->Region()->Name);
   if (!entry) return;
   CRegionInfo record = *node->Region();
   if (!ui_.EditRegion(record, false, entry->parent ? entry->parent->name : std::u16string())) return;
   const std::u16string old = node->Region()->Name;
+  bool membersRenamed = false;
   if (record.Name != old) {
     const std::u16string prefix = old + u"_";
     for (GroupTreeNode* n : model_.GroupNodes()) {
       CDevice* device = n->Member() ? model_.MemberDevice(n) : nullptr;
-      if (device && model_.RegionNodeOf(device) == node && n->text.starts_with(prefix))
-        n->text = record.Name + n->text.substr(old.size());
+      if (!device || model_.RegionNodeOf(device) != node || !n->text.starts_with(prefix)) continue;
+      n->text = record.Name + n->text.substr(old.size());
+      trees_.SetGroupItemText(n, n->text);
+      membersRenamed = true;
     }
     model_.RenameRegion(node, record.Name);
   }
-  ui_.DeviceTreesChanged();
-  ui_.GroupTreesChanged();
+  if (!node->Region()->Name.empty()) trees_.SetDeviceItemText(node, node->Region()->Name);
+  trees_.UpdateRegisteredTrees(node);
+  // The other pages' group trees show the members under their new names too, not the old
+  // region's.
+  if (membersRenamed) trees_.RefreshRegisteredGroupTrees();
 }
 
 // ---- servers and devices
@@ -155,7 +164,7 @@ void CDevMgrController::AddDevice(const DeviceSelection& s) {
 }
 
 void CDevMgrController::AddDeviceEntry(const DeviceSelection& s, int nodeType) {
-  DeviceTreeNode* region = TargetRegion(s);
+  DeviceTreeNode* region = GetTargetRegionItem(s);
   if (!region) return;
   const bool server = nodeType == DeviceTreeNode::kStreamServer;
   CDevInfo info;
@@ -165,11 +174,13 @@ void CDevMgrController::AddDeviceEntry(const DeviceSelection& s, int nodeType) {
   info.SetRegionGuid(region->Region()->Guid);
   info.SetGuid(MakeGuidString());
   auto device = std::make_unique<CDevice>(info);
-  if (!model_.Devices()->Add(device.get())) return Notice(IDS_DEVICE_EXISTS);
   // The node the command made: a device whatever type the dialog gave it, until the next
-  // start reads it by its type.
-  model_.AddDeviceNode(device.release(), nodeType);
-  ui_.DeviceTreesChanged();
+  // start reads it by its type. The list refuses a device whose name or host it holds.
+  DeviceTreeNode* node = model_.AddTreeNode(nodeType, device.get(), region);
+  if (!node) return Notice(IDS_DEVICE_EXISTS);
+  device.release();
+  trees_.InsertDeviceTreeItem(node, region);
+  trees_.RefreshRegisteredDeviceTrees();
   // A stream-media server reaches Tb_Device with the table's next write.
   if (!server) Write(kDevices);
 }
@@ -177,7 +188,7 @@ void CDevMgrController::AddDeviceEntry(const DeviceSelection& s, int nodeType) {
 void CDevMgrController::DeleteServer(const DeviceSelection& s) {
   if (s.Type() != DeviceTreeNode::kStreamServer) return Notice(IDS_NO_SERVER);
   if (!ConfirmDelete(s.node->Device()->GetDevInfo().GetName(), u"%s[%s]")) return;
-  DeleteDeviceEntry(s.node);
+  DeleteTreeNode(s.node);
 }
 
 void CDevMgrController::DeleteDevice(const DeviceSelection& s) {
@@ -185,19 +196,25 @@ void CDevMgrController::DeleteDevice(const DeviceSelection& s) {
   if (work_.OpenPreviewCount() > 0) return Notice(IDS_DEVICE_WORKING);
   if (!ConfirmDelete(s.node->Device()->GetDevInfo().GetName(), u"%s[%s]")) return;
   // The device's group members go from memory; Tb_Group follows with its next write.
-  DeleteDeviceEntry(s.node);
+  DeleteTreeNode(s.node);
   Write(kDevices);
 }
 
-void CDevMgrController::DeleteDeviceEntry(DeviceTreeNode* node) {
-  CDevice* device = node->Device();
-  StopDeviceWork(device);
-  for (GroupTreeNode* member : model_.MembersOfDevice(device->GetGuid())) model_.RemoveGroupNode(member);
-  model_.RemoveDeviceNode(device);
-  // Deleting the device releases its channels and closes its login.
-  model_.Devices()->Remove(device);
-  ui_.DeviceTreesChanged();
-  ui_.GroupTreesChanged();
+void CDevMgrController::DeleteTreeNode(DeviceTreeNode* node) {
+  if (!node || !node->object) return;
+  trees_.DeleteDeviceTreeItem(node);
+  if (node->Region()) {
+    model_.RemoveRegionNode(node);
+  } else {
+    CDevice* device = node->Device();
+    StopDeviceWork(device);
+    for (GroupTreeNode* member : model_.MembersOfDevice(device->GetGuid())) RemoveGroupMember(member);
+    model_.RemoveDeviceNode(device);
+    // Deleting the device releases its channels and closes its login.
+    model_.Devices()->Remove(device);
+  }
+  trees_.RefreshRegisteredDeviceTrees();
+  trees_.RefreshRegisteredGroupTrees();
 }
 
 void CDevMgrController::Modify(const DeviceSelection& s) {
@@ -232,18 +249,19 @@ void CDevMgrController::ModifyDeviceEntry(DeviceTreeNode* node) {
   const bool relink = !SameConnection(record, device->GetDevInfo());
   device->SetDevInfo(record);
   if (relink) LetGo(device);
-  ui_.DeviceTreesChanged();
-  ui_.GroupTreesChanged();
+  const std::u16string name = device->GetDevInfo().GetName();
+  if (!name.empty()) trees_.SetDeviceItemText(node, name);
+  if (!server) trees_.RebuildChannelItems(node);
+  trees_.UpdateRegisteredTrees(node);
 }
 
-// The channel's values stay in memory; they are kept with the device list at its next write
-// (Tb_Channel), so they are there after a restart.
+// The channel's values stay in memory, with the channel.
 void CDevMgrController::ModifyChannel(const DeviceSelection& s) {
   if (!s.IsChannel() || s.node->type != DeviceTreeNode::kDevice) return Notice(IDS_SELECT_CHANNEL);
   ui_.EditChannel(*s.node->Device(), s.channel);
 }
 
-void CDevMgrController::RemoteSetup(const DeviceSelection& s) {
+void CDevMgrController::OnRemoteSetup(const DeviceSelection& s) {
   CUser* user = CUser::GetInstance();
   if (!user) return;
   if (!user->HasRight(kRightRemoteSetup)) return Notice(IDS_NO_RIGHT_REMOTE_CONFIG);
@@ -271,7 +289,7 @@ void CDevMgrController::StopCyclesOfDevice(const CDevice* device) {
   for (GroupTreeNode* member : model_.MembersOfDevice(device->GetGuid()))
     if (GroupTreeNode* g = model_.GroupOfMember(member); g && std::find(groups.begin(), groups.end(), g) == groups.end())
       groups.push_back(g);
-  for (GroupTreeNode* g : groups) work_.StopCycle(g->Group()->Name);
+  for (GroupTreeNode* g : groups) StopGroupCycle(g->Group()->Name);
 }
 
 bool CDevMgrController::ConfirmDelete(const std::u16string& item, const char16_t* format) {
@@ -283,20 +301,36 @@ bool CDevMgrController::ConfirmDelete(const std::u16string& item, const char16_t
 
 // ---- groups
 
+GroupTreeNode* CDevMgrController::GetTargetGroupItem(GroupTreeNode* selected) const {
+  if (!selected || selected->Group()) return selected;
+  return model_.GroupOfMember(selected);
+}
+
+void CDevMgrController::StopGroupCycle(const std::u16string& group) { work_.StopGroupCycle(group); }
+
+void CDevMgrController::RemoveGroupMember(GroupTreeNode* member) {
+  trees_.DeleteGroupTreeItem(member);
+  model_.RemoveGroupNode(member);
+}
+
 void CDevMgrController::AddGroup() {
   CGroupInfo record;
   if (!ui_.EditGroup(record, true)) return;
-  if (!model_.AddGroupRow(record.Name, MakeGuidString(), u"", 0)) return;
-  ui_.GroupTreesChanged();
+  auto* node = new GroupTreeNode{GroupTreeNode::kGroup, record.Name, new CGroupInfo(record.Name, MakeGuidString())};
+  model_.AddGroupNode(node);
+  trees_.InsertGroupTreeItem(node, nullptr);
+  trees_.RefreshRegisteredGroupTrees();
   Write(kGroups);
 }
 
 void CDevMgrController::DeleteGroup(GroupTreeNode* selected) {
   if (!selected || !selected->Group()) return Notice(IDS_NO_GROUP);
   if (!ConfirmDelete(selected->Group()->Name, u"%s [%s]")) return;
-  work_.StopCycle(selected->Group()->Name);
+  StopGroupCycle(selected->text);
+  // The group's item takes its members' items with it.
+  trees_.DeleteGroupTreeItem(selected);
   model_.RemoveGroupNode(selected);
-  ui_.GroupTreesChanged();
+  trees_.RefreshRegisteredGroupTrees();
   Write(kGroups);
 }
 
@@ -304,11 +338,12 @@ void CDevMgrController::RenameGroup(GroupTreeNode* selected) {
   if (!selected || !selected->Group()) return Notice(IDS_NO_GROUP);
   CGroupInfo record = *selected->Group();
   if (!ui_.EditGroup(record, false)) return;
-  const std::u16string old = selected->Group()->Name;
+  const std::u16string old = selected->text;
   selected->Group()->Name = record.Name;
   selected->text = record.Name;
+  trees_.SetGroupItemText(selected, record.Name);
   if (record.Name != old) work_.RenameCycle(old, record.Name);
-  ui_.GroupTreesChanged();
+  trees_.RefreshRegisteredGroupTrees();
 }
 
 bool CDevMgrController::AddMember(CDevice* device, int channel, GroupTreeNode* group) {
@@ -316,46 +351,53 @@ bool CDevMgrController::AddMember(CDevice* device, int channel, GroupTreeNode* g
   DeviceTreeNode* region = model_.RegionNodeOf(device);
   const std::u16string name = CDevMgrModel::MemberName(region ? region->Region()->Name : std::u16string(),
                                                        device->GetDevInfo().GetName(), channel);
-  return model_.AddGroupRow(name, group->Group()->Guid, device->GetGuid(), channel) != nullptr;
+  GroupTreeNode* node = model_.AddGroupRow(name, group->Group()->Guid, device->GetGuid(), channel);
+  if (!node) return false;
+  node->group = group;
+  trees_.InsertGroupTreeItem(node, group);
+  return true;
 }
 
 void CDevMgrController::AddToGroup(const DeviceSelection& s, GroupTreeNode* selected) {
   if (!s.node || s.node->type != DeviceTreeNode::kDevice || !s.node->Device())
     return Notice(IDS_NO_CHANNEL_OR_DEVICE);
   if (!selected || !selected->Group()) return Notice(IDS_NO_GROUP);
+  GroupTreeNode* group = GetTargetGroupItem(selected);
   CDevice* device = s.node->Device();
   if (s.IsChannel()) {
     // A channel already in a group: nothing happens, and nothing is said.
-    if (!AddMember(device, s.channel, selected)) return;
+    if (!AddMember(device, s.channel, group)) return;
   } else {
-    for (int c = 1; c <= device->GetDevInfo().GetChnNum(); ++c) AddMember(device, c, selected);
+    for (int c = 1; c <= device->GetDevInfo().GetChnNum(); ++c) AddMember(device, c, group);
   }
-  work_.StopCycle(selected->Group()->Name);
+  trees_.ExpandGroupItem(group);
+  StopGroupCycle(group->text);
   Write(kGroups);
-  ui_.GroupTreesChanged();
+  trees_.RefreshRegisteredGroupTrees();
 }
 
 void CDevMgrController::RemoveFromGroup(GroupTreeNode* selected) {
   if (!selected || !selected->Member()) return Notice(IDS_SELECT_CHANNEL);
-  if (GroupTreeNode* group = model_.GroupOfMember(selected)) work_.StopCycle(group->Group()->Name);
-  model_.RemoveGroupNode(selected);
-  ui_.GroupTreesChanged();
+  if (GroupTreeNode* group = model_.GroupOfMember(selected)) StopGroupCycle(group->text);
+  RemoveGroupMember(selected);
+  trees_.RefreshRegisteredGroupTrees();
 }
 
+// The neighbour is the group shown just above or below in the page's group tree.
 void CDevMgrController::MoveMember(GroupTreeNode* selected, int direction) {
   if (!selected || !selected->Member()) return Notice(IDS_SELECT_CHANNEL);
   GroupTreeNode* group = model_.GroupOfMember(selected);
   if (!group) return;
-  const std::vector<GroupTreeNode*> groups = model_.SortedGroups();
-  const auto at = std::find(groups.begin(), groups.end(), group) - groups.begin();
-  const auto next = at + direction;
-  if (next < 0 || next >= static_cast<std::ptrdiff_t>(groups.size())) return;
-  GroupTreeNode* neighbour = groups[static_cast<size_t>(next)];
-  work_.StopCycle(group->Group()->Name);
-  work_.StopCycle(neighbour->Group()->Name);
-  selected->Member()->Guid = neighbour->Group()->Guid;
+  GroupTreeNode* neighbour = trees_.NeighbourGroup(group, direction);
+  if (!neighbour) return;
+  StopGroupCycle(group->text);
+  StopGroupCycle(neighbour->text);
+  trees_.DeleteGroupTreeItem(selected);
+  trees_.InsertGroupTreeItem(selected, neighbour);
+  trees_.ExpandGroupItem(neighbour);
   selected->group = neighbour;
-  ui_.GroupTreesChanged();
+  selected->Member()->Guid = neighbour->Group()->Guid;
+  trees_.RefreshRegisteredGroupTrees();
 }
 
 // ---- tables

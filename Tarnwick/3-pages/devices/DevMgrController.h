@@ -2,8 +2,9 @@
 // The commands of the device manager page without its widgets: the two context menus, adding,
 // modifying and deleting regions, stream-media servers and devices, the channel groups and
 // their members, the channel editor and remote set-up. Each command changes the page's model
-// at once and has the page's trees and every registered tree rebuilt; adding and deleting a
-// region, a device or a group, and adding to a group, also write their table (one
+// at once and edits the page's own trees where it acts; the trees of other pages follow
+// (rebuilt whole after an add or a delete, the item renamed after a modify). Adding and
+// deleting a region, a device or a group, and adding to a group, also write their table (one
 // transaction). The page routes its buttons and menu entries here.
 #include <cstdint>
 #include <string>
@@ -24,13 +25,43 @@ class IDeviceWorkServices {
   // Stops and drops every open preview of the device, with its sound and recording.
   virtual void StopDevicePreviews(const std::u16string& deviceGuid) = 0;
   // Stops the cycle of that group and lowers the running count; false when none runs.
-  virtual bool StopCycle(const std::u16string& group) = 0;
+  virtual bool StopGroupCycle(const std::u16string& group) = 0;
   // A running cycle of the group follows its new name; false when none runs.
   virtual bool RenameCycle(const std::u16string& from, const std::u16string& to) = 0;
 };
 
+// The trees the commands change: the page's own device and group trees, edited item by item,
+// and the trees of other pages registered with the page, which mirror them.
+class IDevMgrTrees {
+ public:
+  virtual ~IDevMgrTrees() = default;
+  // The node's item under the item of `region` (at the root when null), sorted among its
+  // siblings; a device's channel items under it. A region's insert expands the root item.
+  virtual void InsertDeviceTreeItem(DeviceTreeNode* node, const DeviceTreeNode* region) = 0;
+  // The node's item with everything under it.
+  virtual void DeleteDeviceTreeItem(const DeviceTreeNode* node) = 0;
+  virtual void SetDeviceItemText(const DeviceTreeNode* node, const std::u16string& text) = 0;
+  // A device's channel items made anew, 1 to its channel count.
+  virtual void RebuildChannelItems(const DeviceTreeNode* node) = 0;
+  // Every registered device tree rebuilt from the nodes; then the live page is told.
+  virtual void RefreshRegisteredDeviceTrees() = 0;
+  // After a modify: the node's item in every registered device tree takes the node's name; a
+  // device's channel items there are made anew.
+  virtual void UpdateRegisteredTrees(const DeviceTreeNode* node) = 0;
+  // A group's item at the root (`group` null) or a member's under its group, sorted.
+  virtual void InsertGroupTreeItem(GroupTreeNode* node, const GroupTreeNode* group) = 0;
+  // A group's item with its members' items, or a member's item.
+  virtual void DeleteGroupTreeItem(const GroupTreeNode* node) = 0;
+  virtual void SetGroupItemText(const GroupTreeNode* node, const std::u16string& text) = 0;
+  virtual void ExpandGroupItem(const GroupTreeNode* group) = 0;
+  // The group whose item is just above (-1) or just below (+1) the group's at the root of the
+  // page's group tree; null at either end.
+  virtual GroupTreeNode* NeighbourGroup(const GroupTreeNode* group, int direction) const = 0;
+  virtual void RefreshRegisteredGroupTrees() = 0;
+};
+
 // What the commands ask of the page: its dialogs (each true on OK, with the record edited in
-// place), the confirmation box, and the rebuilding of the trees.
+// place) and the confirmation box.
 class IDevMgrPageUi {
  public:
   virtual ~IDevMgrPageUi() = default;
@@ -43,8 +74,6 @@ class IDevMgrPageUi {
   // The device's configuration window, run until it closes: 0, or the notice that tells why
   // the device could not be set up.
   virtual uint32_t OpenRemoteSetup(CDevice& device) = 0;
-  virtual void DeviceTreesChanged() = 0;
-  virtual void GroupTreesChanged() = 0;
 };
 
 // The selected item of the device tree: its node (for a channel item, its device's node) and,
@@ -83,7 +112,7 @@ class CDevMgrController {
   };
   static constexpr int kRightRemoteSetup = 32;
 
-  CDevMgrController(CDevMgrModel& model, IDevMgrPageUi& ui, IDeviceWorkServices& work);
+  CDevMgrController(CDevMgrModel& model, IDevMgrPageUi& ui, IDevMgrTrees& trees, IDeviceWorkServices& work);
 
   std::vector<MenuEntry> DeviceMenu(const DeviceSelection& selected) const;
   // Empty for a member: a member opens no menu.
@@ -100,7 +129,7 @@ class CDevMgrController {
   void DeleteDevice(const DeviceSelection& s);
   void Modify(const DeviceSelection& s);
   void ModifyChannel(const DeviceSelection& s);
-  void RemoteSetup(const DeviceSelection& s);
+  void OnRemoteSetup(const DeviceSelection& s);
 
   void AddGroup();
   void DeleteGroup(GroupTreeNode* selected);
@@ -110,10 +139,23 @@ class CDevMgrController {
   // direction -1: into the group above; +1: into the group below.
   void MoveMember(GroupTreeNode* selected, int direction);
 
-  // The region a new region, server or device goes under; null when there is no region.
-  DeviceTreeNode* TargetRegion(const DeviceSelection& s) const;
+  // The region a new region, server or device goes under: with nothing selected the root
+  // region, a selected region itself, a server's or device's region, a channel's device's
+  // region; null when there is no region.
+  DeviceTreeNode* GetTargetRegionItem(const DeviceSelection& s) const;
+  // The group a member goes into: a selected group, a selected member's group; null (the
+  // root) with nothing selected.
+  GroupTreeNode* GetTargetGroupItem(GroupTreeNode* selected) const;
 
  private:
+  // Takes a region, server or device out of the page: its item, its node and what hangs on it
+  // (a device's group members, its previews and the cycles of its groups, the device itself);
+  // then the other pages' trees follow.
+  void DeleteTreeNode(DeviceTreeNode* node);
+  // A member out of the page's group tree and the group node list, with its record.
+  void RemoveGroupMember(GroupTreeNode* member);
+  // Stops the cycle running through the group of that name, if one does.
+  void StopGroupCycle(const std::u16string& group);
   // Ends what runs on the device: its previews with their recordings, then the cycles of
   // every group that holds one of its channels.
   void StopDeviceWork(CDevice* device);
@@ -122,10 +164,10 @@ class CDevMgrController {
   static void LetGo(CDevice* device);
   bool ConfirmDelete(const std::u16string& item, const char16_t* format);
   void AddDeviceEntry(const DeviceSelection& s, int nodeType);
-  void DeleteDeviceEntry(DeviceTreeNode* node);
   void ModifyRegion(DeviceTreeNode* node);
   void ModifyDeviceEntry(DeviceTreeNode* node);
-  // Adds a member for the channel unless the channel is in a group already.
+  // Adds a member for the channel to the group, with its item, unless the channel is in a
+  // group already.
   bool AddMember(CDevice* device, int channel, GroupTreeNode* group);
 
   // The tables a command writes at once; every other change waits in memory for its
@@ -137,5 +179,6 @@ class CDevMgrController {
 
   CDevMgrModel& model_;
   IDevMgrPageUi& ui_;
+  IDevMgrTrees& trees_;
   IDeviceWorkServices& work_;
 };

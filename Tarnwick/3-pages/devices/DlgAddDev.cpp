@@ -113,6 +113,11 @@ void CDlgAddDev::SetInfo(const CDevInfo* info, const std::u16string& regionName,
 }
 
 bool CDlgAddDev::OnInitDialog() {
+  InitControls();
+  return true;
+}
+
+void CDlgAddDev::InitControls() {
   findChild<QPushButton*>(QString::number(IDC_OK))->setText(Text(IDS_OK));
   findChild<QPushButton*>(QString::number(IDC_CANCEL))->setText(Text(IDS_CANCEL));
   findChild<QGroupBox*>(QString::number(IDC_GROUP))->setTitle(Text(IDS_DEVICE_BASICS));
@@ -159,7 +164,8 @@ bool CDlgAddDev::OnInitDialog() {
     auto wide = [](const std::u16string& t) { return QString::fromStdU16String(t); };
     m_name->setText(wide(m_info.GetName()));
     m_deviceType->setCurrentIndex(m_info.GetDevType() - 1);
-    m_channels->setCurrentIndex(std::clamp(m_info.GetChnNum(), 1, kMaxChannels) - 1);
+    // A count the list has no entry for (a stored 0 or 24) leaves it without a selection.
+    m_channels->setCurrentIndex(m_info.GetChnNum() - 1);
     m_registerMode->setCurrentIndex(m_info.GetAddrType());
     m_ip->setText(wide(m_info.GetIP()));
     m_port->setText(QString::number(m_info.GetPort()));
@@ -177,7 +183,6 @@ bool CDlgAddDev::OnInitDialog() {
   m_collapsedHeight = kListTop;
   resize(width(), m_collapsedHeight);
   LimitTyping(m_name, static_cast<int>(kDeviceNameChars));
-  return true;
 }
 
 bool CDlgAddDev::Validate() {
@@ -199,7 +204,10 @@ bool CDlgAddDev::Validate() {
   if (port == 0) return refuse(IDS_BAD_PORT);
   if (NarrowLength(user) > LoginFieldBytes(devType)) return refuse(IDS_USER_NAME_TOO_LONG);
   if (NarrowLength(password) > LoginFieldBytes(devType)) return refuse(IDS_PASSWORD_TOO_LONG);
-  CDevInfo next(name, ip, port, user, password, m_channels->currentIndex() + 1, m_multicast->text().toStdU16String(),
+  // Without a selection in the channel list (a count it has no entry for) the record keeps
+  // its own count: an edit that did not touch the list does not make it 0.
+  const int channels = m_channels->currentIndex() >= 0 ? m_channels->currentIndex() + 1 : m_info.GetChnNum();
+  CDevInfo next(name, ip, port, user, password, channels, m_multicast->text().toStdU16String(),
                 m_dns->text().toStdU16String(), m_productId->text().toStdU16String(), u"",
                 m_manufacturer->currentData().toInt(), m_registerMode->currentData().toInt(), devType,
                 m_info.GetGuid(), m_info.GetRegionGuid());

@@ -75,6 +75,9 @@ class CDlgAddDev : public CFramedDialog {
   bool OnInitDialog() override;
 
  private:
+  // The texts, the lists' entries and the fields from the record (add mode: empty, with the
+  // Scan button); the window collapsed to the form.
+  void InitControls();
   // What the search thread hands over: its found records, posted to the dialog's window. The
   // queue lives as long as the dialog object (as long as the page), beyond each showing.
   struct SearchSink {

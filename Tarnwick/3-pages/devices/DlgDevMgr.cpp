@@ -2,9 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QTreeWidgetItemIterator>
+#include <QMouseEvent>
 #include <cmath>
-#include <set>
 
 #include "Pellmore/Pellmore.h"
 #include "controls/WaitCursor.h"
@@ -12,7 +11,6 @@
 #include "devices/DlgIPCParamSetting.h"
 #include "devices/TreeCtrlTarget.h"
 #include "plat/controlid.h"
-#include "shell/AppMessages.h"
 #include "shell/Language.h"
 #include "shell/StringIds.h"
 #include "shell/Text.h"
@@ -42,7 +40,12 @@ constexpr int kTreeTop = 34;
 }  // namespace
 
 CDlgDevMgr::CDlgDevMgr(IDeviceWorkServices& work, CDeviceManager* devices)
-    : CPageDialog(kTemplateId), m_model(devices), m_controller(m_model, *this, work) {
+    : CPageDialog(kTemplateId),
+      m_model(devices),
+      m_deviceTree(new QTreeWidget(this)),
+      m_groupTree(new QTreeWidget(this)),
+      m_trees(m_model, m_deviceTree, m_groupTree),
+      m_controller(m_model, *this, m_trees, work) {
   QPalette pal = palette();
   pal.setColor(QPalette::Window, kBackground);
   pal.setColor(QPalette::WindowText, Qt::black);
@@ -54,10 +57,8 @@ CDlgDevMgr::CDlgDevMgr(IDeviceWorkServices& work, CDeviceManager* devices)
   m_labelGroups = new QLabel(this);
   plat::Named(m_labelGroups, IDC_LABEL_GROUPS);
   m_labelGroups->setGeometry(400, 10, 200, 20);
-  m_deviceTree = new QTreeWidget(this);
   plat::Named(m_deviceTree, IDC_DEVICE_TREE);
   m_deviceTree->setGeometry(9, kTreeTop, 250, 300);
-  m_groupTree = new QTreeWidget(this);
   plat::Named(m_groupTree, IDC_GROUP_TREE);
   m_groupTree->setGeometry(400, kTreeTop, 250, 300);
   for (int id : {1112, 1118, 1162, 1168, 1150, 1156, 1131, 1122, 1126, 1134}) {
@@ -75,9 +76,10 @@ CDlgDevMgr::CDlgDevMgr(IDeviceWorkServices& work, CDeviceManager* devices)
     connect(b, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
     m_imageButtons.push_back(b);
   }
+  // The trees' menus come with the right button's release (eventFilter), not its press.
   for (QTreeWidget* t : {m_deviceTree, m_groupTree}) {
-    t->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(t, &QWidget::customContextMenuRequested, this, [this, t](const QPoint& pos) { OnTreeMenu(t, pos); });
+    t->setContextMenuPolicy(Qt::PreventContextMenu);
+    t->viewport()->installEventFilter(this);
   }
   m_dlgAddRegion = new CDlgAddRegion(&m_model, this);
   m_dlgAddGrp = new CDlgAddGrp(&m_model, this);
@@ -110,77 +112,37 @@ void CDlgDevMgr::InitControls() {
   for (QTreeWidget* t : {m_deviceTree, m_groupTree}) CTreeCtrlTarget(t).Reset();
 }
 
+// The page's own device tree is filled when the page is first shown (FillOwnDeviceTree).
 void CDlgDevMgr::InitTrees() {
-  FillWhenShown(m_deviceTree);
-  RebuildGroupTree(m_groupTree);
-  RefreshRegisteredDeviceTrees();
-  RefreshRegisteredGroupTrees();
-}
-
-// The device trees of hidden pages are filled when their page is shown: at start-up only the
-// live page's shows, and the same thousands of items are not made four times over. A hidden
-// tree is emptied at once, so none keeps items of nodes that go.
-void CDlgDevMgr::FillWhenShown(QTreeWidget* tree) {
-  if (!tree) return;
-  tree->removeEventFilter(this);
-  tree->installEventFilter(this);
-  if (tree->isVisible()) {
-    m_unfilled.erase(tree);
-    BuildDeviceTree(tree);
-    return;
-  }
-  m_unfilled.insert(tree);
-  CTreeCtrlTarget(tree).Reset();
+  m_trees.RebuildGroupTree(m_groupTree);
+  m_trees.RefreshRegisteredDeviceTrees();
+  m_trees.RefreshRegisteredGroupTrees();
 }
 
 QTreeWidget* CDlgDevMgr::DeviceTree() {
-  if (m_unfilled.erase(m_deviceTree)) BuildDeviceTree(m_deviceTree);
+  if (HasWindow() && !m_destroyed) m_trees.FillOwnDeviceTree();
   return m_deviceTree;
 }
 
+void CDlgDevMgr::showEvent(QShowEvent* e) {
+  DeviceTree();
+  CPageDialog::showEvent(e);
+}
+
+// A right press neither selects nor opens anything; its release over a tree opens the menu
+// for the item under it.
 bool CDlgDevMgr::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Show) {
-    auto* tree = qobject_cast<QTreeWidget*>(watched);
-    if (tree && m_unfilled.erase(tree)) {
-      BuildDeviceTree(tree);
-      // The preview page marks what its channels do on the items it now has.
-      if (tree != m_deviceTree) NotifyPreviewOfTrees();
+  const QEvent::Type type = event->type();
+  if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    for (QTreeWidget* tree : {m_deviceTree, m_groupTree}) {
+      if (watched != tree->viewport() || mouse->button() != Qt::RightButton) continue;
+      const QPoint pos = mouse->position().toPoint();
+      if (type == QEvent::MouseButtonRelease && tree->viewport()->rect().contains(pos)) OnTreeMenu(tree, pos);
+      return true;
     }
   }
   return CPageDialog::eventFilter(watched, event);
-}
-
-void CDlgDevMgr::BuildDeviceTree(QTreeWidget* tree) {
-  if (!tree) return;
-  CTreeCtrlTarget target(tree);
-  m_model.BuildDeviceTree(target, tree == m_deviceTree);
-}
-
-void CDlgDevMgr::RebuildGroupTree(QTreeWidget* tree) {
-  if (!tree) return;
-  CTreeCtrlTarget target(tree);
-  m_model.RebuildGroupTree(target);
-}
-
-void CDlgDevMgr::RegisterDeviceTree(QTreeWidget* tree) {
-  if (tree) m_deviceTrees.emplace_back(tree);
-}
-
-void CDlgDevMgr::RegisterGroupTree(QTreeWidget* tree) {
-  if (tree) m_groupTrees.emplace_back(tree);
-}
-
-void CDlgDevMgr::RefreshRegisteredDeviceTrees() {
-  for (const QPointer<QTreeWidget>& t : m_deviceTrees) FillWhenShown(t.data());
-  NotifyPreviewOfTrees();
-}
-
-void CDlgDevMgr::NotifyPreviewOfTrees() {
-  if (m_previewWindow) plat::sendMessage(m_previewWindow, WM_REFRESH_TREE, 0, 0);
-}
-
-void CDlgDevMgr::RefreshRegisteredGroupTrees() {
-  for (const QPointer<QTreeWidget>& t : m_groupTrees) RebuildGroupTree(t.data());
 }
 
 void CDlgDevMgr::resizeEvent(QResizeEvent* e) {
@@ -231,16 +193,7 @@ void CDlgDevMgr::OnDestroy() {
     UiService().MessageBox(this, LoadResString(IDS_NOT_SAVED_AT_EXIT), LoadResString(IDS_INFORMATION),
                            MB_OK | MB_ICONWARNING);
   // The trees' item data are the nodes freed below: no tree keeps them.
-  for (const auto& t : m_deviceTrees)
-    if (t) {
-      t->removeEventFilter(this);
-      t->clear();
-    }
-  m_unfilled.clear();
-  for (const auto& t : m_groupTrees)
-    if (t) t->clear();
-  m_deviceTree->clear();
-  m_groupTree->clear();
+  m_trees.ClearAll();
   m_model.Clear();
 }
 
@@ -351,29 +304,4 @@ uint32_t CDlgDevMgr::OpenRemoteSetup(CDevice& device) {
   const int shown = CF_Login(info.GetIP().c_str(), info.GetUserName().c_str(), info.GetPwd().c_str(),
                              uint16_t(info.GetPort()), GetLanguageId(), 0);
   return shown ? 0 : IDS_CANNOT_LOGIN;
-}
-
-// The page's own trees keep what was expanded and selected across the rebuild.
-void CDlgDevMgr::DeviceTreesChanged() {
-  std::set<const void*> expanded;
-  for (QTreeWidgetItemIterator it(m_deviceTree); *it; ++it)
-    if ((*it)->isExpanded() && DeviceNodeOf(*it)) expanded.insert(DeviceNodeOf(*it));
-  const DeviceSelection selected = SelectedDevice();
-  BuildDeviceTree(m_deviceTree);
-  for (QTreeWidgetItemIterator it(m_deviceTree); *it; ++it) {
-    DeviceTreeNode* node = DeviceNodeOf(*it);
-    if (node && expanded.count(node)) (*it)->setExpanded(true);
-    const bool isSelected = node ? node == selected.node && !selected.IsChannel()
-                                 : DeviceNodeOf((*it)->parent()) == selected.node && ChannelNumberOf(*it) == selected.channel;
-    if (selected.node && isSelected) m_deviceTree->setCurrentItem(*it);
-  }
-  RefreshRegisteredDeviceTrees();
-}
-
-void CDlgDevMgr::GroupTreesChanged() {
-  GroupTreeNode* selected = SelectedGroupNode();
-  RebuildGroupTree(m_groupTree);
-  for (QTreeWidgetItemIterator it(m_groupTree); *it; ++it)
-    if (selected && GroupNodeOf(*it) == selected) m_groupTree->setCurrentItem(*it);
-  RefreshRegisteredGroupTrees();
 }

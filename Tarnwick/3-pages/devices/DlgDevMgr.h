@@ -1,20 +1,20 @@
 #pragma once
 // The device manager page (a sub-page of the settings page): the device tree of regions,
 // stream-media servers, devices and channels, the group tree of channel groups, and the
-// buttons of their commands. Its data and tree building are CDevMgrModel's; the page keeps
-// the widgets, the member dialogs and the trees of other pages that mirror it.
+// buttons of their commands. Its data and tree building are CDevMgrModel's, its trees and the
+// trees of other pages that mirror it CDevMgrTrees'; the page keeps the widgets, the layout,
+// the context menus and the member dialogs.
 #include <QLabel>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <set>
 #include <vector>
 
 #include "controls/BitmapButtonEx.h"
 #include "controls/PageDialog.h"
 #include "devices/DevMgrController.h"
 #include "devices/DevMgrModel.h"
+#include "devices/DevMgrTrees.h"
 #include "devices/DlgAddDev.h"
 #include "devices/DlgAddGrp.h"
 #include "devices/DlgAddRegion.h"
@@ -59,7 +59,7 @@ class CDlgDevMgr : public CPageDialog, private IDevMgrPageUi {
   ~CDlgDevMgr() override;  // the page's end (OnDestroy) when it still has to run
 
   CDevMgrModel& Model() { return m_model; }
-  // The page's device tree; a page not shown yet fills it when it is first asked for.
+  // The page's device tree, filled when it is first asked for or shown.
   QTreeWidget* DeviceTree();
   QTreeWidget* GroupTree() const { return m_groupTree; }
   CDlgAddRegion& AddRegionDialog() { return *m_dlgAddRegion; }
@@ -79,17 +79,14 @@ class CDlgDevMgr : public CPageDialog, private IDevMgrPageUi {
   // A menu entry or button of the page.
   void OnCommand(int id);
 
-  // Trees of other pages rebuilt after every change (a null tree is ignored); a tree not
-  // shown is emptied and filled when it is shown.
-  void RegisterDeviceTree(QTreeWidget* tree);
-  void RegisterGroupTree(QTreeWidget* tree);
-  void RefreshRegisteredDeviceTrees();
-  void RefreshRegisteredGroupTrees();
-  void BuildDeviceTree(QTreeWidget* tree);
-  void RebuildGroupTree(QTreeWidget* tree);
+  // Trees of other pages that mirror the page's (a null tree is ignored): rebuilt after every
+  // add and delete, whether their page is on show or not.
+  void RegisterDeviceTree(QTreeWidget* tree) { m_trees.RegisterDeviceTree(tree); }
+  void RegisterGroupTree(QTreeWidget* tree) { m_trees.RegisterGroupTree(tree); }
+  CDevMgrTrees& Trees() { return m_trees; }
   // The preview page told of tree changes (WM_REFRESH_TREE): the main window hands over its
   // own while it is set up, since this page sits below the window that holds both.
-  void SetPreviewWindow(plat::WindowHandle window) { m_previewWindow = window; }
+  void SetPreviewWindow(plat::WindowHandle window) { m_trees.SetPreviewWindow(window); }
 
   bool IsRegionNameUsed(const CRegionInfo* region) const { return m_model.IsRegionNameUsed(region); }
   bool IsDeviceNameUsed(const CDevInfo* info, int nodeType) const { return m_model.IsDeviceNameUsed(info, nodeType); }
@@ -100,17 +97,15 @@ class CDlgDevMgr : public CPageDialog, private IDevMgrPageUi {
 
  protected:
   bool OnInitDialog() override;
+  void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void InitControls();
   void InitTrees();
-  // Builds a device tree now when it is shown, else when it is next shown.
-  void FillWhenShown(QTreeWidget* tree);
-  // WM_REFRESH_TREE to the preview page.
-  void NotifyPreviewOfTrees();
   void OnSize();
+  // The right button released over a tree: its context menu.
   void OnTreeMenu(QTreeWidget* tree, const QPoint& pos);
   QMenu* BuildMenu(int menuId, const std::vector<MenuEntry>& entries, bool openEmpty = false);
 
@@ -122,15 +117,14 @@ class CDlgDevMgr : public CPageDialog, private IDevMgrPageUi {
   bool EditChannel(CDevice& device, int channel) override;
   bool Confirm(const std::u16string& text) override;
   uint32_t OpenRemoteSetup(CDevice& device) override;
-  void DeviceTreesChanged() override;
-  void GroupTreesChanged() override;
 
   CDevMgrModel m_model;
+  QTreeWidget* m_deviceTree;
+  QTreeWidget* m_groupTree;
+  CDevMgrTrees m_trees;
   CDevMgrController m_controller;
   QLabel* m_labelDevices;
   QLabel* m_labelGroups;
-  QTreeWidget* m_deviceTree;
-  QTreeWidget* m_groupTree;
   std::vector<QPushButton*> m_commandButtons;  // hidden: their commands come through the menus
   std::vector<CBitmapButtonEx*> m_imageButtons;
   CDlgAddRegion* m_dlgAddRegion;
@@ -138,9 +132,5 @@ class CDlgDevMgr : public CPageDialog, private IDevMgrPageUi {
   CDlgAddSM* m_dlgAddSM;
   CDlgAddDev* m_dlgAddDev;
   CDlgModifyChn* m_dlgModifyChn;
-  std::vector<QPointer<QTreeWidget>> m_deviceTrees;
-  std::vector<QPointer<QTreeWidget>> m_groupTrees;
-  std::set<QObject*> m_unfilled;  // device trees to fill when shown
-  plat::WindowHandle m_previewWindow = 0;
   bool m_destroyed = false;
 };

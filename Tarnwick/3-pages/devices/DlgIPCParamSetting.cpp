@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include "controls/EditLimit.h"
+#include "controls/SliderControlEx.h"
 #include "plat/controlid.h"
 #include "shell/Language.h"
 #include "shell/StringIds.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr int kPageWidth = 470, kPageHeight = 290;
 constexpr int kLabelX = 16, kLabelWidth = 170, kControlX = 190, kControlWidth = 250, kRowStep = 32;
 constexpr int kTabHeight = 25, kInset = 5;
+// The caption of the boxes the dialog framework shows itself.
+constexpr char16_t kProgramName[] = u"Tarnwick";
 
 }  // namespace
 
@@ -275,9 +278,9 @@ CDlgIPCVideoParamII::CDlgIPCVideoParamII(QWidget* parent) : CDlgIPCPage(kTemplat
     s->setOrientation(Qt::Horizontal);
     s->setRange(1, 255);
     s->setValue(int(CIpcPicturePage::kDefault));
+    StepKeysAsTrackbar(s);
     m_sliders[r.value] = s;
-    connect(s, &QAbstractSlider::actionTriggered, this, &CDlgIPCVideoParamII::OnScroll);
-    connect(s, &QAbstractSlider::sliderReleased, this, &CDlgIPCVideoParamII::OnScroll);
+    NotifyScrolls(s, [this](int) { OnScroll(); });
   }
   QPushButton* defaults = AddCornerButton(IDC_DEFAULTS, IDS_IPC_DEFAULTS);
   connect(defaults, &QPushButton::clicked, this, [this] {
@@ -292,7 +295,7 @@ void CDlgIPCVideoParamII::Fill() {
     m_sliders[i]->setValue(int(std::clamp<uint32_t>(m_page.values[i], 1, 255)));
 }
 
-// The action is reported before the slider takes its new value: the positions are read.
+// The positions are read: a notification comes before the slider's value follows its thumb.
 void CDlgIPCVideoParamII::OnScroll() {
   for (int i = 0; i < CIpcPicturePage::kValueCount; ++i)
     m_page.Set(CIpcPicturePage::Value(i), uint32_t(m_sliders[i]->sliderPosition()));
@@ -377,6 +380,16 @@ void CDlgIPCPTZParam::OnSave() {
   m_page.speed = m_speed->text().toInt(&ok);
   if (!ok) m_page.speed = -1;
   m_page.protocol = m_protocol->text().toStdU16String();
+  // The numbers' range is checked first, as a dialog's data exchange does: its box, and the
+  // field out of range takes the focus with its text selected; nothing is saved.
+  CIpcPtzPage::Field field = CIpcPtzPage::kNoField;
+  if (const uint32_t refusal = m_page.RangeRefusal(&field)) {
+    UiService().MessageBox(this, LoadResString(refusal), kProgramName, MB_OK | MB_ICONWARNING);
+    QLineEdit* edit = field == CIpcPtzPage::kAddress ? m_address : m_speed;
+    edit->setFocus();
+    edit->selectAll();
+    return;
+  }
   SaveRecord(IDS_IPC_SET_FAILED);
 }
 

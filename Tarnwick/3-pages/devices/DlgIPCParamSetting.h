@@ -166,8 +166,8 @@ class CDlgIPCVideoParamII : public CDlgIPCPage {
 
  private:
   void Fill() override;
-  // A scroll notification of any slider (Qt gives one per user action and one at the end of a
-  // drag): the record with the three positions goes.
+  // A scroll notification of any slider (each step, each move of a drag, and the end of each
+  // action): the record with the three positions goes.
   void OnScroll();
   void Send();
   void Dispatch(const std::vector<uint8_t>& record);

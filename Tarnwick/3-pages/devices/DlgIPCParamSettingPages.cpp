@@ -22,11 +22,10 @@ namespace {
 constexpr size_t kLoginText = sizeof(IpcLoginInfo::user) - 1;  // a terminating zero stays
 constexpr size_t kLoginHostChars = 19;
 
-// A camera's text as a page shows it, without the control characters a camera may send; a
-// field left as shown keeps its bytes (PutChangedText compares with this).
+// A camera's text as a page shows it: converted from the narrow code page, as it came; a field
+// left as shown keeps its bytes (PutChangedText compares with this).
 std::u16string FieldText(const std::vector<uint8_t>& rec, size_t at, size_t span) {
-  return plat::withoutControls(
-      plat::gbkToUtf16(plat::fieldText(reinterpret_cast<const char*>(rec.data() + at), span)));
+  return plat::gbkToUtf16(plat::fieldText(reinterpret_cast<const char*>(rec.data() + at), span));
 }
 
 // Replaces a text field only when its text changed, so an unchanged field keeps every byte
@@ -327,16 +326,23 @@ void CIpcPtzPage::Unpack() {
   speed = m_read[34];
 }
 
+uint32_t CIpcPtzPage::RangeRefusal(Field* field) const {
+  Field at = kNoField;
+  uint32_t refusal = 0;
+  if (address < 0 || address > 255) {
+    at = kAddress;
+    refusal = IDS_IPC_RANGE_0_255;
+  } else if (speed < 1 || speed > 255) {
+    at = kSpeed;
+    refusal = IDS_IPC_RANGE_1_255;
+  }
+  if (field) *field = at;
+  return refusal;
+}
+
 bool CIpcPtzPage::Pack(std::vector<uint8_t>& out, uint32_t& refusal) const {
   out = m_read;
-  if (address < 0 || address > 255) {
-    refusal = IDS_IPC_RANGE_0_255;
-    return false;
-  }
-  if (speed < 1 || speed > 255) {
-    refusal = IDS_IPC_RANGE_1_255;
-    return false;
-  }
+  if ((refusal = RangeRefusal())) return false;
   if (!PutChangedText(out, 1, 32, protocol)) {
     refusal = IDS_IPC_TEXT_TOO_LONG;
     return false;

@@ -191,8 +191,12 @@ class CIpcAudioPage : public CIpcRecordPage {
 
 class CIpcPtzPage : public CIpcRecordPage {
  public:
+  enum Field { kNoField, kAddress, kSpeed };
   CIpcPtzPage();
   bool Pack(std::vector<uint8_t>& out, uint32_t& refusal) const override;
+  // 0, or the text of the range a number is out of (address 0 to 255, speed 1 to 255, checked
+  // in that order), with that number's field.
+  uint32_t RangeRefusal(Field* field = nullptr) const;
   std::u16string protocol;
   int address = 0, speed = 1;
 

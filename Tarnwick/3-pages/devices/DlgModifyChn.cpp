@@ -6,6 +6,7 @@
 
 #include "devices/DevMgrModel.h"
 #include "devices/DeviceManager.h"
+#include "devices/DeviceWork.h"
 #include "plat/controlid.h"
 #include "shell/Language.h"
 #include "shell/StringIds.h"
@@ -73,8 +74,8 @@ bool CDlgModifyChn::OnInitDialog() {
   m_stream->clear();
   m_stream->addItem(Text(IDS_MAIN_STREAM), 0);
   m_stream->addItem(Text(IDS_SUB_STREAM), 1);
-  // Each list shows the channel's own value (an unknown one: no selection): the stream list
-  // its stream, so an OK that did not touch it keeps a stored sub stream.
+  // The stream list shows the channel's own stream, so an OK that did not touch it keeps a
+  // sub stream the preview runs.
   m_transport->setCurrentIndex(m_transport->findData(channel ? channel->GetTransport() : 0));
   m_stream->setCurrentIndex(m_stream->findData(channel ? channel->GetStreamType() : 0));
   return true;
@@ -85,6 +86,11 @@ void CDlgModifyChn::Apply() {
   CChannel* channel = CDeviceManager::GetInstance()->GetChannel(m_device, m_channel);
   if (!channel) return;
   channel->SetUserNo(m_userNo->text().toInt());
-  channel->SetTransport(m_transport->currentData().toInt());
-  channel->SetStreamType(m_stream->currentData().toInt());
+  const int transport = m_transport->currentData().toInt(), stream = m_stream->currentData().toInt();
+  // Both go to the channel's preview, made on the way, which logs in: on the device's queue,
+  // where the channel lives as long as the work.
+  devwork::Run(m_device->GetGuid(), [channel, transport, stream] {
+    channel->SetTransport(transport);
+    channel->SetStreamType(stream);
+  });
 }

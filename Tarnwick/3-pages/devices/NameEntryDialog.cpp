@@ -20,7 +20,8 @@ CNameEntryDialog::CNameEntryDialog(int templateId, int nameEditId, int nameLabel
   // Plain buttons: an image button would end the skinned dialog on its press.
   m_ok = MakeControl<QPushButton>(this, IDOK_BUTTON, QRect(50, 78, 84, 26));
   m_cancel = MakeControl<QPushButton>(this, IDCANCEL_BUTTON, QRect(160, 78, 84, 26));
-  for (QPushButton* b : {m_ok, m_cancel}) b->setAutoDefault(false);
+  // OK is the default button: Enter in the name edit is OK, as it is on a focused button.
+  m_ok->setDefault(true);
   connect(m_ok, &QAbstractButton::clicked, this, [this] { OnOK(); });
   connect(m_cancel, &QAbstractButton::clicked, this, [this] { EndDialog(IDCANCEL_BUTTON); });
 }

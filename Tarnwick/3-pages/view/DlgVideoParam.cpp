@@ -52,13 +52,10 @@ bool CDlgVideoParam::OnInitDialog() {
     slider->setTickInterval(1);
     slider->setToolTip(Text(texts[i]));
     slider->LoadThumbImageResource(kThumbImage);
-    // Every scroll notification: each step of a drag, its end, and keys and clicks on the
-    // groove, which move the slider without a drag.
-    connect(slider, &QSlider::sliderMoved, this, [this, i](int v) { Moved(i, v); });
-    connect(slider, &QSlider::sliderReleased, this, [this, i, slider] { Moved(i, slider->value()); });
-    connect(slider, &QSlider::valueChanged, this, [this, i, slider](int v) {
-      if (!showing_ && !slider->isSliderDown()) Moved(i, v);
-    });
+    StepKeysAsTrackbar(slider);
+    // Every scroll notification: each key, click on the groove and step of a drag, and the end
+    // of each.
+    connect(slider, &CSliderControlEx::scrolled, this, [this, i, slider] { Moved(i, slider->sliderPosition()); });
     sliders_[i] = slider;
   }
   restore_ = new CBitmapButtonEx(this, CVideoParamController::kRestoreId);
@@ -87,7 +84,6 @@ void CDlgVideoParam::Moved(int slider, int value) {
 }
 
 void CDlgVideoParam::ShowPositions() {
-  showing_ = true;
   for (int i = 0; i < CVideoParamController::kSliderCount; ++i) {
     if (!sliders_[i]) continue;
     const auto r = CVideoParamController::RangeOf(i);
@@ -99,7 +95,6 @@ void CDlgVideoParam::ShowPositions() {
   for (CSliderControlEx* slider : sliders_)
     if (slider) slider->setEnabled(ready);
   if (restore_) restore_->setEnabled(ready);
-  showing_ = false;
 }
 
 bool CDlgVideoParam::OnMessage(uint32_t message, uintptr_t wParam, intptr_t, intptr_t& result) {

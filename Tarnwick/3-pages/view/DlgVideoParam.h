@@ -37,5 +37,4 @@ class CDlgVideoParam : public CPageDialog {
   CVideoParamController controller_;
   std::array<CSliderControlEx*, CVideoParamController::kSliderCount> sliders_{};
   CBitmapButtonEx* restore_ = nullptr;
-  bool showing_ = false;  // positions being set by the panel itself
 };

@@ -13,7 +13,7 @@ void CLiveViewWork::StopDevicePreviews(const std::u16string& deviceGuid) {
   CPreviewManager::GetInstance()->StopDeviceAll(deviceGuid);
 }
 
-bool CLiveViewWork::StopCycle(const std::u16string& group) {
+bool CLiveViewWork::StopGroupCycle(const std::u16string& group) {
   // The running count follows the cycles themselves: stopping is all there is to do.
   return CCyclePreviewManager::GetInstance()->StopByName(group);
 }

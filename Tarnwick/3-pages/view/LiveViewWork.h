@@ -10,6 +10,6 @@ class CLiveViewWork : public IDeviceWorkServices {
  public:
   int OpenPreviewCount() override;
   void StopDevicePreviews(const std::u16string& deviceGuid) override;
-  bool StopCycle(const std::u16string& group) override;
+  bool StopGroupCycle(const std::u16string& group) override;
   bool RenameCycle(const std::u16string& from, const std::u16string& to) override;
 };
