@@ -223,10 +223,11 @@ TEST_F(PreviewPage, ChannelsOpenByDoubleClickAndDragAndCloseWithTheirItemsMarked
   tree->scrollToItem(ChannelItem(8));
   const QRect row = tree->visualItemRect(ChannelItem(8));
   ASSERT_GT(row.left(), 8) << "a channel sits indented under its device";
-  harness::routed::DoubleClick(tree->viewport(), QPoint(tree->viewport()->width() - 4, row.center().y()));
-  harness::routed::DoubleClick(tree->viewport(), QPoint(row.left() - 4, row.center().y()));
-  Settle();
-  EXPECT_EQ(ChannelIn(0), 0) << "opened by a double click off the icon and the label";
+  for (const QPoint off : {QPoint(tree->viewport()->width() - 4, row.center().y()), QPoint(row.left() - 4, row.center().y())}) {
+    harness::routed::DoubleClick(tree->viewport(), off);
+    Settle();
+    EXPECT_EQ(ChannelIn(0), 0) << "opened by a double click at " << off.x() << " off the icon and the label";
+  }
   EXPECT_EQ(notices.size(), before);
   DoubleClick(ChannelItem(8));
   EXPECT_EQ(ChannelIn(0), 8);

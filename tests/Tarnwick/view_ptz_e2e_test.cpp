@@ -469,7 +469,7 @@ TEST_F(PtzLive, CruiseRouteReadEditedStartedAndStopped) {
     EXPECT_EQ(stops->GetItemText(0, 3), QString()) << "speed 0 shows empty";
     EXPECT_EQ(stops->GetItemText(1, 1), "7");
     // A plain list: no banded rows, and grid lines under each row and after each column.
-    ASSERT_NE(qobject_cast<CGridListCtrl*>(stops), nullptr);
+    EXPECT_NE(qobject_cast<CGridListCtrl*>(stops), nullptr);
     {
       const QImage grid = harness::Grab(stops->viewport()).convertToFormat(QImage::Format_RGB32);
       const QRect row0 = stops->visualItemRect(stops->topLevelItem(0));
