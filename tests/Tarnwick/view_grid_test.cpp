@@ -298,6 +298,25 @@ TEST_F(Grid, ALostWindowComesBackOnPicturesNotOnAStatusRedraw) {
   EXPECT_EQ(look(1000), CPlayWnd::Watch::kBack);
 }
 
+// WM_PREVIEW_STOPPED (CPlayWnd::OnPreviewStopped): the last picture gives way to the window's
+// background; the message answers 0.
+TEST_F(Grid, AStoppedPreviewLeavesTheBackgroundInItsWindow) {
+  CPlayWnd* w = screen->GetWnd(0);
+  auto display = plat::Display::open();
+  ASSERT_TRUE(display);
+  auto back = display->createBack(16, 16, true);
+  auto primary = display->createPrimary();
+  auto clipper = display->createClipper();
+  ASSERT_TRUE(back && primary && clipper && clipper->setWindow(w->GetSafeHwnd()) && primary->attachClipper(clipper));
+  w->Show(CPlayWnd::State::kLive);
+  ASSERT_TRUE(primary->blit(nullptr, *back, nullptr));
+  const QPoint middle = w->rect().center();
+  const QRgb background = qRgb(2, 2, 2);
+  EXPECT_NE(harness::Grab(w).pixel(middle), background) << "the picture is not shown";
+  EXPECT_EQ(plat::sendMessage(w->GetSafeHwnd(), WM_PREVIEW_STOPPED, 0, 0), 0);
+  EXPECT_EQ(harness::Grab(w).pixel(middle), background);
+}
+
 TEST_F(Grid, ThePickerSwitchesLayoutsFromTheFirstWindowAndHides) {
   CDlgDivScreen picker(&page);
   picker.SetPlayScreen(screen);
