@@ -93,6 +93,24 @@ std::vector<int> Range(int from, int to) {
   return v;
 }
 
+// Pictures presented to a play window as the device layer presents them.
+struct Pictures {
+  explicit Pictures(CPlayWnd* w) {
+    display = plat::Display::open();
+    if (!display) return;
+    back = display->createBack(16, 16, true);
+    primary = display->createPrimary();
+    clipper = display->createClipper();
+    ok = back && primary && clipper && clipper->setWindow(w->GetSafeHwnd()) && primary->attachClipper(clipper);
+  }
+  bool Present() { return primary->blit(nullptr, *back, nullptr); }
+  decltype(plat::Display::open()) display;
+  decltype(display->createBack(1, 1, true)) back;
+  decltype(display->createPrimary()) primary;
+  decltype(display->createClipper()) clipper;
+  bool ok = false;
+};
+
 struct Grid : ::testing::Test {
   QWidget page;
   CPlayScreen* screen = nullptr;
@@ -268,13 +286,9 @@ TEST_F(Grid, TheWindowMenuServesOnlyARunningPreviewAndStopsIt) {
 // bring it back.
 TEST_F(Grid, ALostWindowComesBackOnPicturesNotOnAStatusRedraw) {
   CPlayWnd* w = screen->GetWnd(0);
-  auto display = plat::Display::open();
-  ASSERT_TRUE(display);
-  auto back = display->createBack(16, 16, true);
-  auto primary = display->createPrimary();
-  auto clipper = display->createClipper();
-  ASSERT_TRUE(back && primary && clipper && clipper->setWindow(w->GetSafeHwnd()) && primary->attachClipper(clipper));
-  auto present = [&] { ASSERT_TRUE(primary->blit(nullptr, *back, nullptr)); };
+  Pictures pictures(w);
+  ASSERT_TRUE(pictures.ok);
+  auto present = [&] { ASSERT_TRUE(pictures.Present()); };
   w->Show(CPlayWnd::State::kLive);
   int64_t now = 0;
   auto look = [&](int64_t afterMs) { return w->WatchPictures(now += afterMs); };
@@ -302,14 +316,10 @@ TEST_F(Grid, ALostWindowComesBackOnPicturesNotOnAStatusRedraw) {
 // background; the message answers 0.
 TEST_F(Grid, AStoppedPreviewLeavesTheBackgroundInItsWindow) {
   CPlayWnd* w = screen->GetWnd(0);
-  auto display = plat::Display::open();
-  ASSERT_TRUE(display);
-  auto back = display->createBack(16, 16, true);
-  auto primary = display->createPrimary();
-  auto clipper = display->createClipper();
-  ASSERT_TRUE(back && primary && clipper && clipper->setWindow(w->GetSafeHwnd()) && primary->attachClipper(clipper));
+  Pictures pictures(w);
+  ASSERT_TRUE(pictures.ok);
   w->Show(CPlayWnd::State::kLive);
-  ASSERT_TRUE(primary->blit(nullptr, *back, nullptr));
+  ASSERT_TRUE(pictures.Present());
   const QPoint middle = w->rect().center();
   const QRgb background = qRgb(2, 2, 2);
   EXPECT_NE(harness::Grab(w).pixel(middle), background) << "the picture is not shown";
