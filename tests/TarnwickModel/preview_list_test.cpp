@@ -307,20 +307,24 @@ TEST_F(PreviewList, ARowThatCannotBeWrittenIsSkippedAndTheRestIsSaved) {
   SharedPreview a, b, c;
   modeltest::FakeScreen screen;
   screen.SetMode(3, 0);
-  CPreviewManager m;
-  m.SetPlayScreen(&screen);
-  m.Add(std::make_shared<CPreviewItem>(0, 0, &a, 1, 0, u"DEV-A"));
-  m.Add(std::make_shared<CPreviewItem>(1, 0, &b, 2, 0, u"DEV-B"));
-  m.Add(std::make_shared<CPreviewItem>(2, 0, &c, 3, 1, u"DEV-C"));
   static int rows = 0;
   rows = 0;
-  CPreviewManager::SetSaveStepHook([](const char* step) {
-    // The second insert fails as a statement does: the transaction stays open.
-    if (std::string(step) == "row" && ++rows == 2) throw CppSQLite3Exception(19, "constraint failed");
-  });
-  const bool saved = m.SaveSession();
-  CPreviewManager::SetSaveStepHook(nullptr);
-  m.SetPlayScreen(nullptr);
+  bool saved = false;
+  {
+    CPreviewManager m;
+    m.SetPlayScreen(&screen);
+    m.Add(std::make_shared<CPreviewItem>(0, 0, &a, 1, 0, u"DEV-A"));
+    m.Add(std::make_shared<CPreviewItem>(1, 0, &b, 2, 0, u"DEV-B"));
+    m.Add(std::make_shared<CPreviewItem>(2, 0, &c, 3, 1, u"DEV-C"));
+    CPreviewManager::SetSaveStepHook([](const char* step) {
+      // The second insert fails as a statement does: the transaction stays open.
+      if (std::string(step) == "row" && ++rows == 2) throw CppSQLite3Exception(19, "constraint failed");
+    });
+    saved = m.SaveSession();
+    CPreviewManager::SetSaveStepHook(nullptr);
+    m.SetPlayScreen(nullptr);
+  }
+  ASSERT_TRUE(harness::SettleDeviceWork());  // the list's end stopped its items on their queues
   EXPECT_TRUE(saved);
   EXPECT_EQ(rows, 3);
   const std::vector<SavedPreview> expected = {{u"DEV-A", 1, 0, 0}, {u"DEV-C", 3, 2, 1}};
