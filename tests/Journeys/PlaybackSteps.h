@@ -18,7 +18,6 @@
 class PlaybackJourney : public JourneyTest {
  protected:
   static constexpr unsigned kLocalPlayback = 8139, kRemotePlayback = 8140;  // the playback button's menu
-  static constexpr unsigned kPathSeparator = 8981;
 
   void SetUp() override {
     JourneyTest::SetUp();
@@ -33,7 +32,7 @@ class PlaybackJourney : public JourneyTest {
   // The page of the playback button's menu entry, shown.
   void OpenPage(unsigned menuEntry, QWidget* page) { ASSERT_TRUE(ChoosePlayback(menuEntry, page)) << Said(); }
   // A click on the page's snapshot button: the picture goes into the recording folder (c:'s
-  // here), and the notice says where it is on this machine, after the text and a separator.
+  // here), and the notice's text is directly followed by where it is on this machine.
   // The snapshot does not make the folder: before the first recording made it, the snapshot
   // fails and says where the picture would have gone.
   void TakeSnapshot(QWidget* page) {
@@ -43,15 +42,15 @@ class PlaybackJourney : public JourneyTest {
       const size_t before = Ui().notices.size();
       ClickId(page, CPlaybackPageBase::IDC_SNAPSHOT);
       const QString failed = AwaitNotice(before, kSnapshotFailed);
-      EXPECT_TRUE(failed.startsWith(Text(kPathSeparator))) << Said();
-      EXPECT_EQ(std::filesystem::path(failed.mid(Text(kPathSeparator).size()).toStdString()).parent_path(), folder);
+      EXPECT_TRUE(failed.startsWith(QLatin1Char('/'))) << Said();
+      EXPECT_EQ(std::filesystem::path(failed.toStdString()).parent_path(), folder);
       std::filesystem::create_directories(folder);
     }
     const size_t notices = Ui().notices.size();
     ClickId(page, CPlaybackPageBase::IDC_SNAPSHOT);
     const QString snapped = AwaitNotice(notices, kSnapshotTaken);
-    ASSERT_TRUE(snapped.startsWith(Text(kPathSeparator))) << Said();
-    const std::filesystem::path snapshot = snapped.mid(Text(kPathSeparator).size()).toStdString();
+    ASSERT_TRUE(snapped.startsWith(QLatin1Char('/'))) << Said();
+    const std::filesystem::path snapshot = snapped.toStdString();
     EXPECT_EQ(snapshot.parent_path(), std::filesystem::path(Drive('c')) / "RecordFile");
     EXPECT_TRUE(std::filesystem::is_regular_file(snapshot)) << snapshot;
     EXPECT_GT(std::filesystem::file_size(snapshot), 1000u) << snapshot;

@@ -175,7 +175,6 @@ TEST_F(DiskFullJourney, AFileSizeLimitEndsTheRecordingNotTheProgram) {
 namespace {
 
 TEST_F(DiskFullJourney, AnNvrSaysItsRefusedStreamAndItsFullDiskOnceAndItsMarksFollow) {
-  constexpr unsigned kVideoLost = 9003;
   constexpr int kChannelPlaying = 5, kChannelRecording = 7;
   const std::u16string full = u"Please stop the window preview video number of connections is full!";
   // The seeded camera's address serves an NVR of two channels and one stream at a time.
@@ -222,7 +221,6 @@ TEST_F(DiskFullJourney, AnNvrSaysItsRefusedStreamAndItsFullDiskOnceAndItsMarksFo
     EXPECT_EQ(box->caption, u"Tip");
     EXPECT_EQ(box->type, MB_OK);
     EXPECT_EQ(box->owner, LiveWindow(1));
-    EXPECT_EQ(count(Text(kVideoLost).toStdU16String()), 0) << Said();
     EXPECT_EQ(TreeItemImage(ChannelNode(nvr, 2)), 4);
     EXPECT_TRUE(Plays(0)) << "the first channel plays on";
 

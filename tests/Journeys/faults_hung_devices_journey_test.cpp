@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr unsigned kCannotPreview = 8546, kVideoLost = 9003;
+constexpr unsigned kCannotPreview = 8546;
 
 struct Dead {
   const char16_t* name;
@@ -101,19 +101,16 @@ TEST_F(HungDevicesJourney, NoDeviceFreezesTheWindowNorTheVideoOfTheOthers) {
     EXPECT_EQ(LiveWindow(0)->GetState(), CPlayWnd::State::kIdle);
 
     // The recorder stops sending without a word: its window says so instead of holding its
-    // last picture, and plays again by itself once the recorder runs on.
+    // last picture, with no notice on top of it, and plays again by itself once the recorder
+    // runs on.
     OpenInWindow(QString::fromStdU16String(JourneyTest::kRecorderName), 1, 1);
     ASSERT_TRUE(WaitUntil([&] { return LiveWindow(1)->GetState() == CPlayWnd::State::kLive; }));
     ASSERT_TRUE(Plays(1));
+    const size_t noticesBefore = Ui().notices.size();
     ASSERT_TRUE(recorder().Freeze());
     EXPECT_TRUE(WaitUntil([&] { return LiveWindow(1)->GetState() == CPlayWnd::State::kLost; }))
         << "a window without pictures kept its last one";
-    EXPECT_TRUE(WaitUntil([&] {
-      const std::u16string lost = Text(kVideoLost).toStdU16String();
-      for (const auto& n : Ui().notices)
-        if (n.starts_with(lost)) return true;
-      return false;
-    })) << Said();
+    EXPECT_EQ(Ui().notices.size(), noticesBefore) << Said();
     Shot(Main(), "faults_video_lost");
     recorder().Resume();
     EXPECT_TRUE(WaitUntil([&] { return LiveWindow(1)->GetState() == CPlayWnd::State::kLive; }))

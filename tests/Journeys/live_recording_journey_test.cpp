@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr unsigned kSnapshotSaved = 8350, kPathSeparator = 8981;  // "Snapshot taken", ": ", the path
+constexpr unsigned kSnapshotSaved = 8350;  // "Snapshot taken", then the path
 constexpr unsigned kRecordingStarted = 8368;
 constexpr unsigned kCameraVideoChannel = 0xFF02;  // the camera's channel code for live video
 constexpr unsigned kLocalPlayback = 8139;  // the playback button's menu entry
@@ -50,8 +50,8 @@ class LiveView : public JourneyTest {
     return picker && picker->isVisible() ? picker : nullptr;
   }
 
-  // The picker goes away without a choice too: a click beside it, Esc, or leaving the page;
-  // the layout stays.
+  // The picker goes away without a choice too: a click beside it, a key, or leaving the page;
+  // Esc leaves it (the key is the page's); the layout stays.
   void CloseThePickerWithoutAChoice() {
     CPlayScreen* screen = LivePage()->GetPlayScreen();
     const int layout = screen->GetLayoutMode();
@@ -62,7 +62,9 @@ class LiveView : public JourneyTest {
     EXPECT_EQ(screen->GetActiveIndex(), 3) << "and reaches the window clicked";
     ASSERT_NE(picker = OpenLayoutPicker(), nullptr);
     Key(Qt::Key_Escape);
-    EXPECT_FALSE(picker->isVisible()) << "Esc closes the picker";
+    EXPECT_TRUE(picker->isVisible()) << "Esc closed the picker";
+    Key(Qt::Key_Space);
+    EXPECT_FALSE(picker->isVisible()) << "a key closes the picker";
     ASSERT_NE(picker = OpenLayoutPicker(), nullptr);
     ClickId(Main(), CTarnwickDlg::IDC_BtnSettings);
     EXPECT_TRUE(Main()->GetSettingsDlg()->isVisible());
@@ -94,7 +96,7 @@ class LiveView : public JourneyTest {
     ASSERT_FALSE(HasFailure()) << "stuck in full screen: nothing else can be clicked";
   }
 
-  // A snapshot of play window `window`: the notice says it was taken and, after a separator,
+  // A snapshot of play window `window`: the notice says it was taken, directly followed by
   // where the picture is; that path.
   void Snapshot(int window, std::u16string* path) {
     Click(LiveWindow(window));
@@ -102,8 +104,8 @@ class LiveView : public JourneyTest {
     ClickId(LivePage(), CDlgPreview::ID_SNAPSHOT);
     ASSERT_EQ(Ui().notices.size(), notices + 1) << Said();
     const std::u16string said = Ui().notices.back(),
-                         saved = (Text(kSnapshotSaved) + Text(kPathSeparator)).toStdU16String();
-    ASSERT_EQ(said.rfind(saved, 0), 0u) << Said();
+                         saved = Text(kSnapshotSaved).toStdU16String();
+    ASSERT_EQ(said.rfind(saved + u"/", 0), 0u) << Said();
     *path = said.substr(saved.size());
   }
 

@@ -2,7 +2,7 @@
 // the recorder found among the day's downloads and played; its volume turned with the wheel;
 // paused, the position bar clicked near its end (the player goes there), a step forward and
 // one back, a snapshot taken
-// (refused with no disk to take it), stepped frame by frame to its last picture, in the last
+// (in the working folder with no disk to take it), stepped frame by frame to its last picture, in the last
 // half percent of the file (the page keeps the file), then played on to its real end, where
 // the page stops by itself; a file deleted after the search is said to be missing.
 #include <QComboBox>
@@ -23,22 +23,27 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr unsigned kDownloads = 8334;  // the page's kind of recording
-constexpr unsigned kNoSuchFile = 8537, kSnapshotFailed = 8351;
+constexpr unsigned kNoSuchFile = 8537, kSnapshotTaken = 8350;
 
 class LocalPlaybackJourney : public PlaybackJourney {
  protected:
-  // A click on the page's snapshot button on a machine with no disk to take the picture:
-  // true when the page said the snapshot failed.
-  bool SnapshotRefusedWithNoDisk(CDlgLPlayback* page) {
+  // A click on the page's snapshot button on a machine with no disk to take the picture: the
+  // name has no folder, so the picture is taken in the working folder (here the journey's own
+  // folder). What the notice said after "Snapshot taken".
+  std::string SnapshotWithNoDisk(CDlgLPlayback* page) {
     struct NoDisks : DiskProvider {
       int64_t FreeSpaceMB(const std::u16string&) override { return -1; }
       std::vector<std::u16string> FixedDriveRoots() override { return {}; }
     };
     SetDiskProvider(std::make_shared<NoDisks>());
+    const fs::path working = fs::current_path();
+    fs::current_path(Folder());
     const size_t notices = Ui().notices.size();
     ClickId(page, CPlaybackPageBase::IDC_SNAPSHOT);
+    const QString taken = AwaitNotice(notices, kSnapshotTaken);
+    fs::current_path(working);
     SetDiskProvider(nullptr);
-    return !NoticesAfter(notices, kSnapshotFailed).empty();
+    return taken.toStdString();
   }
 };
 
@@ -110,10 +115,12 @@ TEST_F(LocalPlaybackJourney, PlaysADownloadedRecordingToItsEnd) {
     EXPECT_TRUE(WaitUntil([&] { return (shown = journey::FrameShown(wnd)) == stepped - 1; }))
         << "frame " << shown << " after a step back from " << stepped;
 
-    // A snapshot of the picture; with no disk to take it, it is refused rather than written at
-    // the root.
+    // A snapshot of the picture; with no disk to take it, it is taken in the working folder.
     TakeSnapshot(page);
-    EXPECT_TRUE(SnapshotRefusedWithNoDisk(page)) << Said();
+    const std::string loose = SnapshotWithNoDisk(page);
+    EXPECT_FALSE(loose.empty()) << Said();
+    EXPECT_EQ(loose.find('/'), std::string::npos) << loose;
+    EXPECT_TRUE(fs::is_regular_file(fs::path(Folder()) / loose)) << loose;
 
     // Frame by frame to its last picture, in the last half percent of the file: the page keeps
     // the file while the position polls come (once a second).

@@ -2,7 +2,9 @@
 // room with loop recording on: the recording still being written is never deleted to make room
 // for the other, its row stays, and the user hears that the disk is full; once it has ended,
 // whole and playable from its first frame, it is the file that goes. A camera named with the 63 Chinese characters the add dialog takes
-// records under a name the file system holds, and a start that fails lists nothing.
+// records under a name the file system holds, and a start that fails only says so: the name
+// the ring gave stays listed as the channel's file, and the ring passes over it later as over
+// a file deleted by hand.
 #include <filesystem>
 #include <fstream>
 
@@ -82,7 +84,7 @@ TEST_F(RecordingFiles, TheRecordingBeingWrittenIsNeverTheOneFreedForAnother) {
   EXPECT_EQ(Ui().unscriptedBoxes, 0);
 }
 
-TEST_F(RecordingFiles, ALongChineseCameraNameRecordsAndAFailedStartListsNothing) {
+TEST_F(RecordingFiles, ALongChineseCameraNameRecordsAndAFailedStartKeepsItsRow) {
   ASSERT_TRUE(StartEmulators());
   QString name;
   for (int i = 0; i < 63; ++i) name += QChar(0x95E8 + i % 20);  // 门 and its neighbours
@@ -116,13 +118,14 @@ TEST_F(RecordingFiles, ALongChineseCameraNameRecordsAndAFailedStartListsNothing)
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_TRUE(fs::equivalent(listed[0], file));
 
-    // The record folder cannot take a file: the start fails, and no row names a file that
-    // never came.
+    // The record folder cannot take a file: the start fails and says so, nothing more; the
+    // name the ring gave stays listed and is the channel's file.
     const fs::path folder = fs::path(Drive('d')) / "RecordFile";
     fs::rename(folder, folder.string() + ".away");
     std::ofstream(folder) << "not a folder\n";
     EXPECT_EQ(Record(0), TextOf(kRecordingNotStarted));
-    EXPECT_EQ(Listed().size(), 1u);
+    ASSERT_EQ(Listed().size(), 2u);
+    EXPECT_EQ(CRecordFileRing::GetInstance()->GetCurrentFile(name.toStdU16String(), 1), Listed()[1]);
     fs::remove(folder);
     fs::rename(folder.string() + ".away", folder);
   });

@@ -406,6 +406,7 @@ TEST_F(MainWindow, ScreenshotsChineseAndEnglish) {
     harness::ResetServices();
   }
   for (bool english : {false, true}) {
+    harness::ResetServices();  // each window is a run of the program: its end freed the services
     harness::ScopedLanguage language(english);
     CTarnwickDlg dlg;
     ASSERT_TRUE(dlg.OnInitDialog());

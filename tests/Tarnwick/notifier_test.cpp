@@ -386,7 +386,7 @@ TEST(NotifierWindow, TheFilesNamedInALongNoticeStayReadable) {
     SCOPED_TRACE(english ? "en" : "zh");
     Fixture f(kTaskbarBottom);
     const QString damaged = WithPath(8990, data + QStringLiteral("/preivew.db"));
-    const QString snapshot = Text(8350) + Text(8981) + data +
+    const QString snapshot = Text(8350) + data +
                              QStringLiteral("/Capture/Preview_\u524D\u95E801_01_20261209_023659_12758115.bmp");
     for (const QString& text : {damaged, snapshot}) {
       f.n->Show(text);

@@ -189,12 +189,14 @@ TEST_F(Ring, LoopOffNeverDeletesAndFailsWhenNoDiskHasRoom) {
   ASSERT_FALSE(first.empty());
   std::u16string name;
   EXPECT_FALSE(ring->NewRecordFile(1, u"cam", 1, name));
+  EXPECT_EQ(ring->LastFailure(), CRecordFileRing::Failure::FullLoopOff);
   EXPECT_TRUE(Exists(first));
   EXPECT_EQ(ring->ListedFiles(u"d:\\").size(), 1u);
 
   // Nothing enabled at all.
   ring->ClearDisks();
   EXPECT_FALSE(ring->NewRecordFile(1, u"cam", 1, name));
+  EXPECT_EQ(ring->LastFailure(), CRecordFileRing::Failure::NoDisk);
   // A disk whose free space is unknown is used as if it had room.
   capacity.clear();
   Enable({2}, 0);

@@ -282,14 +282,16 @@ TEST_F(CameraLive, VideoParametersAreReadAndWrittenAtTheCameraARequestForEachMov
   EXPECT_EQ(now.saturation, 127u);
   EXPECT_EQ(slider(CVideoParamController::kVolume)->value(), 0x4000);
 
-  // The active window changed to one without video: a move binds it and writes nothing.
+  // The active window changed to one without video: with no active channel a move does
+  // nothing, and the sliders stay where the user put them.
   screen->SetActiveIndex(1, 1);
   const size_t other = cam.received(kSetPicture);
   slider(CVideoParamController::kBrightness)->triggerAction(QAbstractSlider::SliderToMaximum);
   ASSERT_TRUE(harness::SettleDeviceWork());
   EXPECT_EQ(cam.received(kSetPicture), other);
-  EXPECT_EQ(slider(CVideoParamController::kBrightness)->value(), 5);
-  EXPECT_FALSE(panel.Controller().Bound().valid());
+  EXPECT_EQ(slider(CVideoParamController::kBrightness)->value(), 9);
+  EXPECT_EQ(slider(CVideoParamController::kContrast)->value(), 5);
+  EXPECT_TRUE(panel.Controller().Bound() == (PanelTarget{device->GetGuid(), 1})) << "rebound to nothing";
 
   // Bound anew while a read is on its way: the first read's values (contrast 10) are dropped.
   cam.setRecord(kGetPicture, rec);

@@ -166,20 +166,26 @@ TEST_F(CycleTest, SwitchesAtTheResumeAndEveryIntervalAndTriesAMemberWithoutPrevi
 }
 
 // A member open in another window is started where it is, in that window; the next switch
-// stops it there.
-TEST_F(CycleTest, AChannelOpenInAnotherWindowKeepsItsWindow) {
+// stops it there, and every later turn of the channel comes back to that window.
+TEST_F(CycleTest, AChannelOpenInAnotherWindowKeepsItsWindowAtEverySwitch) {
   auto open = std::make_shared<CPreviewItem>(6, screen->GetWnd(6)->GetSafeHwnd(), nullptr, 2, 0, u"CAM-C");
   ASSERT_TRUE(open->Start());
   ASSERT_TRUE(CPreviewManager::GetInstance()->Add(open));
   ASSERT_EQ(cycles->AddChannelToCycle(u"G", 7, 1, Dev(u"CAM-C"), 2), 1);
+  ASSERT_EQ(cycles->AddChannelToCycle(u"G", 7, 1, Dev(u"CAM-A"), 1), 1);
   ASSERT_NO_FATAL_FAILURE(Resume(7));
   EXPECT_EQ(Shown(6), "CAM-C/2");
   EXPECT_EQ(Shown(7), "") << "a second item of the channel was made in the cycle's window";
   EXPECT_EQ(CPreviewManager::GetInstance()->GetCount(), 1);
-  Tick(7, true);
-  EXPECT_EQ(Shown(6), "");
-  EXPECT_EQ(Shown(7), "CAM-C/2");
-  EXPECT_EQ(CPreviewManager::GetInstance()->GetCount(), 1);
+  for (int round = 0; round < 3; ++round) {
+    Tick(7, true);
+    EXPECT_EQ(Shown(6), "") << round;
+    EXPECT_EQ(Shown(7), "CAM-A/1") << round;
+    Tick(7, true);
+    EXPECT_EQ(Shown(6), "CAM-C/2") << "the channel left the window it was found in, round " << round;
+    EXPECT_EQ(Shown(7), "") << round;
+    EXPECT_EQ(CPreviewManager::GetInstance()->GetCount(), 1) << round;
+  }
 }
 
 TEST_F(CycleTest, PauseResumeAndStopFromTheUiThreadWhileTheWorkerTicks) {
@@ -191,17 +197,21 @@ TEST_F(CycleTest, PauseResumeAndStopFromTheUiThreadWhileTheWorkerTicks) {
     ASSERT_TRUE(cycles->ResumeByWindow(w));
   }
   ASSERT_TRUE(RunUntil([&] { return cycles->StepsHandled() > 20; }));
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < 20; ++i) {
     cycles->SuspendAll();
-    cycles->SuspendAll();  // pauses do not stack: one resume is enough
+    cycles->SuspendAll();  // pauses nest: each needs its resume
     QCoreApplication::processEvents();
     const int paused = cycles->StepsHandled();
     plat::sleepMs(20);
     QCoreApplication::processEvents();
     ASSERT_EQ(cycles->StepsHandled(), paused) << "a paused cycle switched";
     cycles->ResumeAll();
+    plat::sleepMs(20);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(cycles->StepsHandled(), paused) << "one resume undid two pauses";
+    cycles->ResumeAll();
     const int resumed = cycles->StepsHandled();
-    ASSERT_TRUE(RunUntil([&] { return cycles->StepsHandled() > resumed; })) << "one resume did not undo two pauses";
+    ASSERT_TRUE(RunUntil([&] { return cycles->StepsHandled() > resumed; })) << "the second resume did not resume";
   }
   EXPECT_TRUE(cycles->StopByWindow(0));
   EXPECT_EQ(cycles->GetRunCount(), 1);
@@ -214,6 +224,32 @@ TEST_F(CycleTest, PauseResumeAndStopFromTheUiThreadWhileTheWorkerTicks) {
   EXPECT_EQ(CPreviewManager::GetInstance()->GetCount(), 2);
   EXPECT_NE(Shown(0), "");
   EXPECT_NE(Shown(1), "");
+}
+
+// Pauses nest as a thread's suspensions do, and the ticks that came while paused count as one
+// tick at the last resume: the next switch comes one tick sooner than a full interval.
+TEST_F(CycleTest, PausesNestAndATickThatCameWhilePausedCountsAtTheResume) {
+  ASSERT_EQ(cycles->AddChannelToCycle(u"G", 0, 3, Dev(u"CAM-A"), 1), 1);
+  ASSERT_EQ(cycles->AddChannelToCycle(u"G", 0, 3, Dev(u"CAM-C"), 1), 1);
+  ASSERT_NO_FATAL_FAILURE(Resume(0));
+  ASSERT_EQ(Shown(0), "CAM-A/1");
+  cycles->SuspendAll();
+  cycles->SuspendAll();
+  for (int t = 0; t < 7; ++t) Tick(0, false);
+  cycles->ResumeAll();  // one of the two pauses undone: still paused
+  for (int t = 0; t < 7; ++t) Tick(0, false);
+  RunUntil([] { return false; }, 100);
+  EXPECT_EQ(cycles->StepsHandled(), 1) << "a paused cycle switched";
+  EXPECT_TRUE(cycles->FindByWindow(0)->IsPaused());
+  cycles->ResumeAll();
+  EXPECT_FALSE(cycles->FindByWindow(0)->IsPaused());
+  // The tick that waited is the first of the interval; two more make the switch.
+  Tick(0, false);
+  Tick(0, true);
+  EXPECT_EQ(cycles->StepsHandled(), 2);
+  EXPECT_EQ(Shown(0), "CAM-C/1");
+  cycles->ResumeAll();  // no pause left: nothing happens
+  EXPECT_FALSE(cycles->FindByWindow(0)->IsPaused());
 }
 
 TEST_F(CycleTest, DeletingADeviceStopsItsCyclesFirstAndAGoneMemberLeavesTheRotation) {
@@ -275,8 +311,8 @@ TEST_F(CycleTest, RunCountFollowsWhatRunsAfterFailedStartsAndClosedMemberWindows
   auto item = std::make_shared<CPreviewItem>(4, screen->GetWnd(4)->GetSafeHwnd(), nullptr, 2, 0, u"CAM-C");
   ASSERT_TRUE(item->Start());
   ASSERT_TRUE(CPreviewManager::GetInstance()->Add(item));
-  cycles->AddGroupWindow(4);
-  cycles->AddGroupWindow(4);
+  cycles->IncRunCount(4);
+  cycles->IncRunCount(4);
   EXPECT_EQ(cycles->GetRunCount(), 1);
   screen->GetWnd(4)->OnCommand(CPlayWnd::ID_STOP_PREVIEW);
   EXPECT_EQ(cycles->GetRunCount(), 0);

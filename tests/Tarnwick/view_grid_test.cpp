@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include "harness/DeviceWorkWait.h"
 #include "harness/Services.h"
@@ -91,6 +92,24 @@ std::vector<int> Range(int from, int to) {
   for (int i = from; i < to; ++i) v.push_back(i);
   return v;
 }
+
+// Pictures presented to a play window as the device layer presents them.
+struct Pictures {
+  explicit Pictures(CPlayWnd* w) {
+    display = plat::Display::open();
+    if (!display) return;
+    back = display->createBack(16, 16, true);
+    primary = display->createPrimary();
+    clipper = display->createClipper();
+    ok = back && primary && clipper && clipper->setWindow(w->GetSafeHwnd()) && primary->attachClipper(clipper);
+  }
+  bool Present() { return primary->blit(nullptr, *back, nullptr); }
+  decltype(plat::Display::open()) display;
+  decltype(display->createBack(1, 1, true)) back;
+  decltype(display->createPrimary()) primary;
+  decltype(display->createClipper()) clipper;
+  bool ok = false;
+};
 
 struct Grid : ::testing::Test {
   QWidget page;
@@ -267,13 +286,9 @@ TEST_F(Grid, TheWindowMenuServesOnlyARunningPreviewAndStopsIt) {
 // bring it back.
 TEST_F(Grid, ALostWindowComesBackOnPicturesNotOnAStatusRedraw) {
   CPlayWnd* w = screen->GetWnd(0);
-  auto display = plat::Display::open();
-  ASSERT_TRUE(display);
-  auto back = display->createBack(16, 16, true);
-  auto primary = display->createPrimary();
-  auto clipper = display->createClipper();
-  ASSERT_TRUE(back && primary && clipper && clipper->setWindow(w->GetSafeHwnd()) && primary->attachClipper(clipper));
-  auto present = [&] { ASSERT_TRUE(primary->blit(nullptr, *back, nullptr)); };
+  Pictures pictures(w);
+  ASSERT_TRUE(pictures.ok);
+  auto present = [&] { ASSERT_TRUE(pictures.Present()); };
   w->Show(CPlayWnd::State::kLive);
   int64_t now = 0;
   auto look = [&](int64_t afterMs) { return w->WatchPictures(now += afterMs); };
@@ -295,6 +310,21 @@ TEST_F(Grid, ALostWindowComesBackOnPicturesNotOnAStatusRedraw) {
   present();
   present();
   EXPECT_EQ(look(1000), CPlayWnd::Watch::kBack);
+}
+
+// WM_PREVIEW_STOPPED (CPlayWnd::OnPreviewStopped): the last picture gives way to the window's
+// background; the message answers 0.
+TEST_F(Grid, AStoppedPreviewLeavesTheBackgroundInItsWindow) {
+  CPlayWnd* w = screen->GetWnd(0);
+  Pictures pictures(w);
+  ASSERT_TRUE(pictures.ok);
+  w->Show(CPlayWnd::State::kLive);
+  ASSERT_TRUE(pictures.Present());
+  const QPoint middle = w->rect().center();
+  const QRgb background = qRgb(2, 2, 2);
+  EXPECT_NE(harness::Grab(w).pixel(middle), background) << "the picture is not shown";
+  EXPECT_EQ(plat::sendMessage(w->GetSafeHwnd(), WM_PREVIEW_STOPPED, 0, 0), 0);
+  EXPECT_EQ(harness::Grab(w).pixel(middle), background);
 }
 
 TEST_F(Grid, ThePickerSwitchesLayoutsFromTheFirstWindowAndHides) {
@@ -323,6 +353,55 @@ TEST_F(Grid, ThePickerSwitchesLayoutsFromTheFirstWindowAndHides) {
   EXPECT_EQ(picker.Button(5505)->y(), picker.Button(5500)->geometry().bottom() + 1 + 4);
   EXPECT_EQ(picker.Button(5512)->y(), picker.Button(5510)->y());
   harness::SaveScreenshot(&picker, QStringLiteral("split-picker"));
+}
+
+// What hides the picker without a choice, as the page's input rules give it: a key press in
+// the page other than Enter and Esc, and a button release anywhere (taken when it was the
+// page's). The hand moving over the page on its way to the picker leaves it, and its own
+// buttons get their release.
+TEST_F(Grid, ThePickerGoesWithAKeyOrAReleaseElsewhereAndStaysForTheHandOnItsWay) {
+  CDlgDivScreen picker(&page);
+  picker.SetPlayScreen(screen);
+  QPushButton pageButton(QStringLiteral("page"), &page);
+  pageButton.setGeometry(700, 0, 60, 20);
+  pageButton.show();
+  int pageClicks = 0;
+  QObject::connect(&pageButton, &QPushButton::clicked, [&] { ++pageClicks; });
+  QWidget elsewhere;  // another window of the program
+  QPushButton other(QStringLiteral("other"), &elsewhere);
+  other.resize(60, 20);
+  elsewhere.show();
+  int otherClicks = 0;
+  QObject::connect(&other, &QPushButton::clicked, [&] { ++otherClicks; });
+
+  picker.show();
+  for (QPoint at : {QPoint(300, 300), QPoint(100, 100), QPoint(700, 10)})
+    harness::MouseMove(at.x() >= 700 ? static_cast<QWidget*>(&pageButton) : screen, at - QPoint(10, 10));
+  harness::MouseMove(picker.Button(5503), QPoint(3, 3));
+  EXPECT_TRUE(picker.isVisible()) << "the hand on its way hid the picker";
+  harness::KeyPress(screen, Qt::Key_Escape);
+  harness::KeyPress(screen, Qt::Key_Return);
+  EXPECT_TRUE(picker.isVisible()) << "Enter and Esc are the page's";
+  harness::KeyPress(screen, Qt::Key_A, QStringLiteral("a"));
+  EXPECT_FALSE(picker.isVisible()) << "a key press left it";
+
+  picker.show();
+  harness::Click(&pageButton);
+  EXPECT_FALSE(picker.isVisible());
+  EXPECT_EQ(pageClicks, 0) << "the page's release reached its button";
+  harness::Click(&pageButton);
+  EXPECT_EQ(pageClicks, 1) << "a click with the picker hidden";
+
+  picker.show();
+  harness::Click(&other);
+  EXPECT_FALSE(picker.isVisible());
+  EXPECT_EQ(otherClicks, 1) << "a release outside the page is not the page's to take";
+
+  picker.show();
+  screen->SetMode(1, 0);
+  harness::Click(picker.Button(5504));
+  EXPECT_FALSE(picker.isVisible());
+  EXPECT_EQ(screen->GetLayoutMode(), 2) << "the picker's own button lost its release";
 }
 
 }  // namespace

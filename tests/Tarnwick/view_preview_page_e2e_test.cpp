@@ -24,6 +24,7 @@
 #include "devices/TreeCtrlTarget.h"
 #include "dvremu/emulator.h"
 #include "harness/DeviceWorkWait.h"
+#include "harness/RoutedInput.h"
 #include "harness/UiHarness.h"
 #include "plat/audio.h"
 #include "plat/clock.h"
@@ -33,6 +34,7 @@
 #include "shell/Language.h"
 #include "shell/LocalSettings.h"
 #include "shell/User.h"
+#include "shell/Singleton.h"
 #include "shell/UserRights.h"
 #include "support/FileSizeLimit.h"
 #include "support/RecorderFile.h"
@@ -169,9 +171,13 @@ struct PreviewLive : ::testing::Test {
 
   // Device work runs on the devices' queues: a step waits until its results are back.
   static void Settle() { EXPECT_TRUE(harness::SettleDeviceWork(60000)); }
+  // A double click on the channel's label opens it in the window.
   static void Open(CDlgPreview& page, QTreeWidgetItem* channel, int window) {
     page.GetPlayScreen()->SetActiveIndex(window, 1);
-    emit page.GetDeviceTree()->itemDoubleClicked(channel, 0);
+    QTreeWidget* tree = page.GetDeviceTree();
+    tree->scrollToItem(channel);
+    const QRect r = tree->visualItemRect(channel);
+    harness::routed::DoubleClick(tree->viewport(), QPoint(r.left() + 24, r.center().y()));
     Settle();
   }
   static void Arm(CDlgPreview& page, QTreeWidgetItem* deviceItem) {
@@ -215,10 +221,11 @@ TEST_F(PreviewLive, CameraAndRecorderPlaySideBySideWithAlarmsSnapshotsAndARolled
   page->OnCommand(CDlgPreview::ID_SNAPSHOT);
   Settle();
   ASSERT_FALSE(notices.empty());
-  // "Snapshot taken: " and where the picture is on this machine.
-  const std::u16string ok = LoadResString(8350) + LoadResString(8981);
+  // "Snapshot taken" directly followed by where the picture is on this machine.
+  const std::u16string ok = LoadResString(8350);
   ASSERT_EQ(notices.back().substr(0, ok.size()), ok) << plat::utf16ToUtf8(notices.back());
   const std::string shot = plat::utf16ToUtf8(notices.back().substr(ok.size()));
+  ASSERT_EQ(shot.rfind((root / "c" / "Capture").string() + "/", 0), 0u) << shot;
   EXPECT_EQ(fs::path(shot).parent_path(), root / "c" / "Capture");
   QImageReader reader(QString::fromStdString(shot));
   EXPECT_EQ(reader.format(), "bmp");
@@ -241,7 +248,7 @@ TEST_F(PreviewLive, CameraAndRecorderPlaySideBySideWithAlarmsSnapshotsAndARolled
     page->OnCommand(CDlgPreview::ID_SNAPSHOT);
     Settle();
   }
-  const std::u16string failed = LoadResString(8351) + LoadResString(8981);
+  const std::u16string failed = LoadResString(8351) + plat::utf8ToUtf16((root / "c" / "Capture").string() + "/");
   EXPECT_EQ(notices.back().substr(0, failed.size()), failed) << plat::utf16ToUtf8(notices.back());
   std::vector<fs::path> captured;
   for (const auto& e : fs::directory_iterator(root / "c" / "Capture")) captured.push_back(e.path());
@@ -313,10 +320,10 @@ TEST_F(PreviewLive, CameraAndRecorderPlaySideBySideWithAlarmsSnapshotsAndARolled
   EXPECT_EQ(cameraNames, 1) << "the ring rolled the camera's recording";
   EXPECT_TRUE(ShowsPictures(w1)) << "the recorder played on meanwhile";
 
-  // The page's end stops both windows.
+  // The page's end stops both windows and frees the preview list.
   page.reset();
   Settle();
-  EXPECT_EQ(CPreviewManager::GetInstance()->GetCount(), 0);
+  EXPECT_FALSE(SingletonAccess<CPreviewManager>::HasInstance());
   EXPECT_FALSE(camera->GetChannel(1)->IsPreviewing());
   EXPECT_FALSE(recorder->GetChannel(1)->IsPreviewing());
 }
@@ -409,7 +416,8 @@ TEST_F(PreviewLive, ScreenshotsWithFourLiveWindowsAndAlarmRows) {
     harness::SaveScreenshot(shot, english ? QStringLiteral("preview-page-en") : QStringLiteral("preview-page-zh"));
     page.reset();
     Settle();
-    EXPECT_EQ(CPreviewManager::GetInstance()->GetCount(), 0);
+    for (int c = 1; c <= 2; ++c) EXPECT_FALSE(recorder->GetChannel(c)->IsPreviewing()) << c;
+    RenewServices();  // the next page is a new run of the live view
   }
 }
 

@@ -13,6 +13,9 @@
 #include "harness/DeviceWorkWait.h"
 #include "controls/BitmapButtonEx.h"
 #include "controls/PngResource.h"
+#include "controls/TaskbarNotifier.h"
+#include "shell/Singleton.h"
+#include "view/CyclePreview.h"
 #include "harness/Services.h"
 #include "shell/DbHelpers.h"
 #include "support/FakeDevices.h"
@@ -23,6 +26,7 @@
 #include "view/DlgVideoParam.h"
 #include "view/PlayScreen.h"
 #include "view/PreviewManager.h"
+#include "view/SystemBridge.h"
 
 namespace fs = std::filesystem;
 
@@ -86,8 +90,10 @@ TEST_F(PreviewPageGrid, ThePageStartsInItsOwnLayoutAndSavesAndStopsItsPreviewsWh
   }
   ASSERT_TRUE(harness::SettleDeviceWork());  // the page's end stops its previews on their queues
   EXPECT_FALSE(preview.previewing);
-  EXPECT_EQ(CPreviewManager::GetInstance()->GetCount(), 0);
-  EXPECT_EQ(CPreviewManager::GetInstance()->GetPlayScreen(), nullptr);
+  // Then it frees the preview list, the cycles and the notifier.
+  EXPECT_FALSE(SingletonAccess<CPreviewManager>::HasInstance());
+  EXPECT_FALSE(SingletonAccess<CCyclePreviewManager>::HasInstance());
+  EXPECT_FALSE(SingletonAccess<CTaskbarNotifier>::HasInstance());
   EXPECT_EQ(GetPreviewPageWindow(), 0);
   EXPECT_EQ(StoredMode(), 2);
   CppSQLite3DB db;
@@ -111,6 +117,7 @@ TEST_F(PreviewPageGrid, TheBarThePanelsAndTheListsFitThePage) {
     for (int x = 0; x < logo.width(); ++x) light += qGray(logo.pixel(x, y)) > 180;
   EXPECT_GT(light, 50);
   for (const QSize size : {QSize(1280, 800), QSize(1000, 700), QSize(1366, 704)}) {
+    RenewServices();  // each page's end freed the services it used
     QWidget main;
     main.resize(size);
     CDlgPreview page;
@@ -122,6 +129,7 @@ TEST_F(PreviewPageGrid, TheBarThePanelsAndTheListsFitThePage) {
     const int barTop = size.height() - CDlgPreview::kListHeight - CDlgPreview::kBarHeight;
     const QRect bar(0, barTop, size.width(), CDlgPreview::kBarHeight);
     const QRect logoRect(bar.center() - QPoint(logo.width() / 2, logo.height() / 2), logo.size());
+    std::vector<QRect> placed;
     for (int id : {CDlgPreview::ID_SNAPSHOT, CDlgPreview::ID_RECORD, CDlgPreview::ID_PAUSE_CYCLES,
                    CDlgPreview::ID_PREV_PAGE, CDlgPreview::ID_STOP_ALL, CDlgPreview::ID_NEXT_PAGE,
                    CDlgPreview::ID_DIVIDE, CDlgPreview::ID_FULLSCREEN, CDlgPreview::ID_RESUME_CYCLES,
@@ -129,6 +137,13 @@ TEST_F(PreviewPageGrid, TheBarThePanelsAndTheListsFitThePage) {
       auto* button = page.findChild<QWidget*>(QString::number(id));
       ASSERT_NE(button, nullptr) << id;
       EXPECT_FALSE(button->geometry().intersects(logoRect)) << "button " << id << " at " << size.width();
+      // On a page as wide as a common screen no button lies over another, which would take
+      // its presses (the list's buttons come after the row when four fifths is too soon).
+      if (size.width() >= 1280) {
+        for (const QRect& other : placed)
+          EXPECT_FALSE(button->geometry().intersects(other)) << "button " << id << " at " << size.width();
+      }
+      placed.push_back(button->geometry());
     }
 
     const std::pair<int, QWidget*> panels[] = {{CDlgPreview::ID_PANEL_VIDEO, page.findChild<CDlgVideoParam*>()},

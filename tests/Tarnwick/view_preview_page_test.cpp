@@ -17,6 +17,7 @@
 #include "devices/TreeCtrlTarget.h"
 #include "harness/DeviceWorkWait.h"
 #include "harness/Services.h"
+#include "harness/RoutedInput.h"
 #include "harness/UiHarness.h"
 #include "plat/paths.h"
 #include "plat/text.h"
@@ -37,6 +38,7 @@
 #include "view/PreviewManager.h"
 #include "view/ViewMessages.h"
 #include <QMenu>
+#include <QMouseEvent>
 
 namespace fs = std::filesystem;
 
@@ -108,8 +110,13 @@ struct PreviewPage : ::testing::Test {
   }
   // Device work runs on the devices' queues: each step waits until its results are back.
   static void Settle() { EXPECT_TRUE(harness::SettleDeviceWork()); }
-  void DoubleClick(QTreeWidgetItem* item) {
-    emit page->GetDeviceTree()->itemDoubleClicked(item, 0);
+  // A double click on the item's icon, as a user gives it.
+  void DoubleClick(QTreeWidgetItem* item, QTreeWidget* tree = nullptr) {
+    tree = tree ? tree : page->GetDeviceTree();
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+    tree->scrollToItem(item);
+    const QRect r = tree->visualItemRect(item);
+    harness::routed::DoubleClick(tree->viewport(), QPoint(r.left() + 6, r.center().y()));
     Settle();
   }
   void Command(int id) {
@@ -152,9 +159,24 @@ TEST_F(PreviewPage, ChannelsOpenByDoubleClickAndDragAndCloseWithTheirItemsMarked
   EXPECT_EQ(TreeItemImage(ChannelItem(2)), 4);
   EXPECT_EQ(Screen()->GetWnd(0)->GetState(), CPlayWnd::State::kIdle);
 
-  // Dragged onto window 2: it becomes active and shows the channel.
+  // Dragged onto window 2: the item's picture follows the cursor on the way, and the window
+  // becomes active and shows the channel.
   page->BeginDrag(page->GetDeviceTree(), ChannelItem(4));
+  QWidget* image = page->DragImage();
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(image->isVisible());
+  EXPECT_GT(image->width(), 16) << "the icon and the label";
+  EXPECT_EQ(image->height(), page->GetDeviceTree()->visualItemRect(ChannelItem(4)).height());
+  EXPECT_NE(harness::Grab(image).pixel(4, image->height() / 2), harness::Grab(image).pixel(image->width() - 1, 0))
+      << "an empty picture";
+  QWidget* view = page->GetDeviceTree()->viewport();
+  const QPoint on = CentreOf(1);
+  QMouseEvent move(QEvent::MouseMove, QPointF(view->mapFromGlobal(on)), QPointF(on), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(view, &move);
+  EXPECT_EQ(image->pos(), on) << "the picture's corner is on the cursor";
   ASSERT_TRUE(Drop(CentreOf(2)));
+  EXPECT_EQ(page->DragImage(), nullptr);
   EXPECT_EQ(Screen()->GetActiveIndex(), 2);
   EXPECT_EQ(ChannelIn(2), 4);
   // A channel's menu binds the video panel to the active window's channel.
@@ -191,14 +213,28 @@ TEST_F(PreviewPage, ChannelsOpenByDoubleClickAndDragAndCloseWithTheirItemsMarked
   EXPECT_EQ(C().FindChannelItem(device, 7), ChannelItem(7));
   EXPECT_EQ(C().FindDeviceItem(device), deviceItem);
 
-  // Regions and devices do nothing on a double click.
+  // Regions and devices do nothing on a double click; nor does one beside a channel's label,
+  // in the blank of its row or on the indent before it.
   const size_t before = notices.size();
   DoubleClick(deviceItem);
   EXPECT_EQ(notices.size(), before);
+  Screen()->SetActiveIndex(0, 1);
+  QTreeWidget* tree = page->GetDeviceTree();
+  tree->scrollToItem(ChannelItem(8));
+  const QRect row = tree->visualItemRect(ChannelItem(8));
+  ASSERT_GT(row.left(), 8) << "a channel sits indented under its device";
+  for (const QPoint off : {QPoint(tree->viewport()->width() - 4, row.center().y()), QPoint(row.left() - 4, row.center().y())}) {
+    harness::routed::DoubleClick(tree->viewport(), off);
+    Settle();
+    EXPECT_EQ(ChannelIn(0), 0) << "opened by a double click at " << off.x() << " off the icon and the label";
+  }
+  EXPECT_EQ(notices.size(), before);
+  DoubleClick(ChannelItem(8));
+  EXPECT_EQ(ChannelIn(0), 8);
 
   Command(CDlgPreview::ID_STOP_ALL);
   EXPECT_EQ(CPreviewManager::GetInstance()->GetCount(), 0);
-  for (int c : {4, 7}) {
+  for (int c : {4, 7, 8}) {
     EXPECT_FALSE(FakePreview(c)->previewing) << c;
     EXPECT_EQ(TreeItemImage(ChannelItem(c)), 4) << c;
   }
@@ -221,9 +257,10 @@ TEST_F(PreviewPage, SnapshotAndRecordAreRefusedWithoutPreviewOrRightAndNameTheir
   clock.tm_min = 5;
   clock.tm_sec = 7;
   Send(WM_PLAYWND_SNAPSHOT, 0, 0);
-  // The result, then where the picture would be on this machine (drive C: is root/c).
+  // The result directly followed by where the picture would be on this machine (drive C: is
+  // root/c).
   const std::u16string expected =
-      LoadResString(8351) + LoadResString(8981) + plat::utf8ToUtf16((home.root / "c" / "Capture").string()) + u"/Preview_05_20261208_090507_";
+      LoadResString(8351) + plat::utf8ToUtf16((home.root / "c" / "Capture").string()) + u"/Preview_05_20261208_090507_";
   ASSERT_FALSE(notices.empty());
   EXPECT_EQ(notices.back().substr(0, expected.size()), expected) << "the fake refuses every picture";
   EXPECT_EQ(notices.back().substr(notices.back().size() - 4), u".bmp");
@@ -253,8 +290,7 @@ TEST_F(PreviewPage, GroupMembersCountAsCyclesWhileTheirWindowsHoldThem) {
   EXPECT_TRUE(page->GetGroupTree()->isVisibleTo(page.get()));
 
   Screen()->SetActiveIndex(2, 1);
-  emit page->GetGroupTree()->itemDoubleClicked(memberItem, 0);
-  Settle();
+  DoubleClick(memberItem, page->GetGroupTree());
   EXPECT_EQ(ChannelIn(2), 6);
   EXPECT_EQ(C().GetRunCount(), 1);
   EXPECT_EQ(TreeItemImage(memberItem), 5) << "marks go to the group tree in group mode";
@@ -265,6 +301,12 @@ TEST_F(PreviewPage, GroupMembersCountAsCyclesWhileTheirWindowsHoldThem) {
   Settle();
   EXPECT_EQ(notices.back(), LoadResString(8555));
   EXPECT_EQ(ChannelIn(2), 6);
+  // A device dropped on a window meanwhile is refused for the cycle first.
+  notices.clear();
+  page->BeginDrag(page->GetDeviceTree(), deviceItem);
+  ASSERT_TRUE(Drop(CentreOf(3)));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices.back(), LoadResString(8555));
 
   // The count follows the windows: the member's preview closed from anywhere frees the user.
   CPreviewManager::GetInstance()->Remove(CPreviewManager::GetInstance()->FindByWindow(2));
@@ -387,9 +429,12 @@ TEST_F(PreviewPage, AGroupCyclesInTheActiveWindowPausesResumesAndBindsTheVideoPa
   CCyclePreviewManager* cycles = CCyclePreviewManager::GetInstance();
   cycles->SetTickPeriod(0);
   Screen()->SetActiveIndex(3, 1);
+  // A double click on the group tree's blank space acts on its current item: the group.
   page->GetGroupTree()->setCurrentItem(groupItem);
-  emit page->GetGroupTree()->itemDoubleClicked(groupItem, 0);
+  QWidget* groupView = page->GetGroupTree()->viewport();
+  harness::routed::DoubleClick(groupView, QPoint(groupView->width() / 2, groupView->height() - 4));
   Settle();
+  EXPECT_EQ(page->GetGroupTree()->currentItem(), groupItem);
   ASSERT_TRUE(cycles->HasWindow(3));
   EXPECT_EQ(C().GetRunCount(), 1);
   // The worker posts on its own thread: wait in real time, bounded generously.
@@ -432,17 +477,19 @@ TEST_F(PreviewPage, AGroupCyclesInTheActiveWindowPausesResumesAndBindsTheVideoPa
   Command(CDlgPreview::ID_PANEL_PTZ);
   EXPECT_FALSE(panel->isVisibleTo(page.get()));
 
-  // Paused, ticks switch nothing; one resume undoes two pauses.
+  // Paused twice, ticks switch nothing, and one resume leaves it paused; the second resume
+  // counts the ticks that came meanwhile as one, so one tick less than an interval switches.
   Command(CDlgPreview::ID_PAUSE_CYCLES);
   Command(CDlgPreview::ID_PAUSE_CYCLES);
+  for (int t = 0; t < 25; ++t) ASSERT_TRUE(cycles->FindByWindow(3)->InjectTick());
+  Command(CDlgPreview::ID_RESUME_CYCLES);
   for (int t = 0; t < 25; ++t) ASSERT_TRUE(cycles->FindByWindow(3)->InjectTick());
   QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_EQ(cycles->StepsHandled(), 4);
   EXPECT_EQ(ChannelIn(3), 1);
   Command(CDlgPreview::ID_RESUME_CYCLES);
-  // Ticks the pause caught before the worker counted them are lost: one interval of ticks
-  // holds exactly one switch either way.
-  for (int t = 0; t < cycles->FindByWindow(3)->GetInterval(); ++t) ASSERT_TRUE(cycles->FindByWindow(3)->InjectTick());
+  for (int t = 0; t < cycles->FindByWindow(3)->GetInterval() - 1; ++t)
+    ASSERT_TRUE(cycles->FindByWindow(3)->InjectTick());
   WaitSteps(5);
   Settle();  // the switch starts the channel on the device's queue
   QCoreApplication::processEvents();
@@ -504,13 +551,17 @@ TEST_F(PreviewPage, TheFirstEscapeAndTheOneEndingAFullScreenPutThePageInItsNorma
   Send(WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_EQ(page->geometry(), QRect(0, 0, 1280, 800)) << "a second Escape moved the page";
 
+  // The active window stays the active one into full screen and out of it.
+  Screen()->SetActiveIndex(2, 1);
   Command(CDlgPreview::ID_FULLSCREEN);
   EXPECT_TRUE(page->IsFullScreen());
   EXPECT_FALSE(page->GetDeviceTree()->isVisible());
+  EXPECT_EQ(Screen()->GetActiveIndex(), 2) << "full screen";
   Send(WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_FALSE(page->IsFullScreen());
   EXPECT_EQ(page->geometry(), normal);
   EXPECT_TRUE(page->GetDeviceTree()->isVisible());
+  EXPECT_EQ(Screen()->GetActiveIndex(), 2) << "after Escape";
 }
 
 }  // namespace

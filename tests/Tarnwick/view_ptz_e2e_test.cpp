@@ -45,6 +45,7 @@
 #include "view/DlgCruisePathSetting.h"
 #include "view/DlgPTZ.h"
 #include "view/DlgPresetPoint.h"
+#include "view/GridListCtrl.h"
 #include "view/DlgVideoParam.h"
 #include "view/PTZButton.h"
 #include "view/PlayScreen.h"
@@ -364,10 +365,14 @@ TEST_F(PtzLive, PresetsSetClearAndGoToOnBothFamilies) {
   EXPECT_EQ(list->GetItemText(2, 1), QString());
   dvr->services().failConfig(41, -1, false);
 
-  // The camera cannot tell which presets are set: unknown, and go-to is allowed.
+  // The camera is asked for the record as every family is, but cannot tell which presets
+  // are set: unknown, and go-to is allowed.
+  constexpr uint16_t kCamGetPtzParam = 0x0903;
+  const size_t asked = cam->received(kCamGetPtzParam);
   Watch(0);
   ASSERT_EQ(panel.WindowProc(WM_PANEL_BIND, 1, 0), 1);
   ASSERT_TRUE(harness::SettleDeviceWork());
+  EXPECT_EQ(cam->received(kCamGetPtzParam), asked + 1) << "the camera's record was not read";
   EXPECT_EQ(list->GetItemText(4, 1), Text(8519));
   clickRow(4);
   for (int command : {CDlgPresetPoint::kGoToId, CDlgPresetPoint::kSetId, CDlgPresetPoint::kClearId}) {
@@ -463,6 +468,22 @@ TEST_F(PtzLive, CruiseRouteReadEditedStartedAndStopped) {
     EXPECT_EQ(stops->GetItemText(0, 2), "5");
     EXPECT_EQ(stops->GetItemText(0, 3), QString()) << "speed 0 shows empty";
     EXPECT_EQ(stops->GetItemText(1, 1), "7");
+    // A plain list: no banded rows, and grid lines under each row and after each column.
+    EXPECT_NE(qobject_cast<CGridListCtrl*>(stops), nullptr);
+    {
+      const QImage grid = harness::Grab(stops->viewport()).convertToFormat(QImage::Format_RGB32);
+      const QRect row0 = stops->visualItemRect(stops->topLevelItem(0));
+      const QRect row1 = stops->visualItemRect(stops->topLevelItem(1));
+      const QRect row2 = stops->visualItemRect(stops->topLevelItem(2));
+      const QRgb line = stops->palette().color(QPalette::Mid).rgb();
+      const int inFirst = stops->columnWidth(0) / 2;
+      EXPECT_EQ(grid.pixel(inFirst, row1.bottom()), line) << "no line under the row";
+      EXPECT_EQ(grid.pixel(stops->columnWidth(0) - 1, row2.center().y()), line) << "no line after the column";
+      EXPECT_EQ(grid.pixel(inFirst + 30, row2.top() + 2), grid.pixel(inFirst + 30, row1.top() + 2))
+          << "banded rows";
+      EXPECT_NE(grid.pixel(inFirst + 30, row0.top() + 2), grid.pixel(inFirst + 30, row1.top() + 2))
+          << "the selected row is not shown";
+    }
     harness::SaveScreenshot(path, "cruise_path_setting");
     path->SelectRow(1);
     WhenModal(
@@ -672,6 +693,8 @@ TEST_F(PtzFrozenCamera, PressReleaseAndADragNeverStopTheWindowAndReachTheCameraI
   presets.ClickAt(rows->visualItemRect(rows->topLevelItem(2)).center(), false);
   presets.OnCommand(CDlgPresetPoint::kSetId);
   EXPECT_TRUE(presets.findChild<QWidget*>("1067")->isEnabled()) << "greyed while the set is on its way";
+  ASSERT_NE(QApplication::overrideCursor(), nullptr) << "no wait cursor while the set is on its way";
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   presets.OnCommand(CDlgPresetPoint::kClearId);
   brightness->setSliderDown(true);
   for (int v = 1; v <= 8; ++v) {
@@ -688,6 +711,8 @@ TEST_F(PtzFrozenCamera, PressReleaseAndADragNeverStopTheWindowAndReachTheCameraI
   // Running again within the camera's reply time: every command arrives, none ran out of time.
   cam->Resume();
   ASSERT_TRUE(harness::SettleDeviceWork());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor outlived the answers";
   ASSERT_TRUE(cam->WaitForLog([&](const std::vector<std::string>&) {
     return Messages(kCamPtzCommand).size() >= ptzBefore + 4 && Messages(kSetPicture).size() > picturesBefore;
   }));
@@ -704,6 +729,48 @@ TEST_F(PtzFrozenCamera, PressReleaseAndADragNeverStopTheWindowAndReachTheCameraI
   const auto pictures = Messages(kSetPicture);
   ASSERT_EQ(pictures.size(), picturesBefore + 1);
   EXPECT_EQ(pictures.back().U32(4), 178u) << "brightness";
+}
+
+// The stop editor's OK sends the stop to a camera that stopped answering: until the camera's
+// answer comes the editor cannot be left, by Cancel, Esc or closing, so the row always shows
+// what the camera was sent; then it ends with the stop stored.
+TEST_F(PtzFrozenCamera, TheStopEditorWaitsForTheDevicesAnswerOnceItSentTheStop) {
+  CCruiseRoute route;
+  route.SetPtz(PanelTarget{kCamGuid, 1});
+  route.SetChannel(PanelTarget{kCamGuid, 1});
+  route.SetRoute(2);
+  CDlgAddCruisePoint editor(&page);
+  editor.Init(&route, 3, 1);
+  editor.show();
+  ASSERT_TRUE(harness::SettleDeviceWork());  // the preset choice
+  auto* cancel = editor.findChild<QPushButton*>("2");
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_TRUE(cancel->isEnabled());
+  const size_t before = Messages(kCamPtzCommand).size();
+
+  ASSERT_TRUE(cam->Freeze());
+  editor.findChild<CEditEx*>("1456")->setText("9");
+  ASSERT_TRUE(editor.OnOK());
+  EXPECT_TRUE(editor.Storing());
+  EXPECT_FALSE(cancel->isEnabled());
+  harness::Click(cancel);
+  harness::KeyPress(&editor, Qt::Key_Escape);
+  EXPECT_FALSE(editor.close());
+  EXPECT_TRUE(editor.isVisible()) << "the editor ended while its stop was on its way";
+  EXPECT_EQ(editor.result(), 0);
+
+  cam->Resume();
+  ASSERT_TRUE(harness::SettleDeviceWork());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(editor.isVisible());
+  EXPECT_EQ(editor.result(), QDialog::Accepted);
+  int preset = -1, speed = -1, dwell = -1;
+  EXPECT_EQ(editor.GetResult(&preset, &speed, &dwell), 1);
+  EXPECT_EQ(dwell, 9);
+  EXPECT_EQ(editor.GetPointNo(), 3);
+  EXPECT_TRUE(cam->WaitForLog([&](const std::vector<std::string>&) {
+    return Messages(kCamPtzCommand).size() >= before + 4;
+  })) << "the stop's four commands";
 }
 
 }  // namespace

@@ -97,6 +97,23 @@ TEST_F(TimeBar, CellsAreDrawnWhereTheirTimesAreAtEveryZoom) {
   harness::Grab(bar);
 }
 
+// The ticks are drawn with the pen the axis was drawn with: two pixels of RGB(48,48,48); the
+// labels alone are white.
+TEST_F(TimeBar, TicksAreDrawnWithTheAxisPen) {
+  const QImage shot = harness::Grab(bar).convertToFormat(QImage::Format_RGB32);
+  const int y = 50 / 4 + 5;  // between the quarter and the half of the height
+  for (int x : {170, 290}) {
+    int axis = 0, white = 0;
+    for (int dx = -3; dx <= 3; ++dx) {
+      const QColor c = shot.pixelColor(x + dx, y);
+      axis += c == QColor(48, 48, 48);
+      white += c == QColor(Qt::white);
+    }
+    EXPECT_EQ(axis, 2) << "tick at " << x;
+    EXPECT_EQ(white, 0) << "tick at " << x;
+  }
+}
+
 TEST_F(TimeBar, TwoClicksWithinTwoSecondsReportOnce) {
   bar->AddCell(ScheduleCell(1, 0, 0, 3, 0, 0, u"a"));
   bar->AddCell(ScheduleCell(4, 0, 0, 5, 0, 0, u"b"));

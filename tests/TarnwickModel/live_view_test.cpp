@@ -225,7 +225,20 @@ TEST_F(LiveView, AStreamSwitchStopsARecordingAndDoesNotStartItAgain) {
   EXPECT_EQ(notices.back(), LoadResString(8620));
   EXPECT_FALSE(preview->recording);
 
+  // Every disk short of room: with loop recording off the settings are wrong too; with it on
+  // and nothing the ring could delete, the disk is below its reserve.
   UseDisks();
+  CRecordFileRing* ring = CRecordFileRing::GetInstance();
+  ring->SetFreeSpaceQuery([](const std::u16string&) { return int64_t{0}; });
+  ring->SetCircular(0);
+  Record();
+  EXPECT_EQ(notices.back(), LoadResString(8620));
+  ring->SetCircular(1);
+  Record();
+  EXPECT_EQ(notices.back(), LoadResString(8525));
+  EXPECT_FALSE(preview->recording);
+
+  ring->SetFreeSpaceQuery([](const std::u16string&) { return int64_t{1} << 40; });
   Record();
   EXPECT_EQ(notices.back(), LoadResString(8368));
   ASSERT_TRUE(preview->recording);
@@ -364,16 +377,15 @@ TEST_F(LiveView, ExceptionsAndRebootsEndTheDevicesWindowsAndTalkIsShownOnlyWhenI
   Open(1);
   screen.SetActiveIndex(1, 1);
   Open(2);
-  // A live window that stops getting pictures is told once, naming the device and channel;
-  // pictures coming back tell nothing.
+  // A live window that stops getting pictures says so itself: no notice pops up, nor when
+  // the pictures come back.
   notices.clear();
   screen.Wnd(0)->nextWatch = ILiveWindow::Watch::kLost;
   model->OnTimer(CLiveViewModel::kVideoWatchTimer);
-  ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices.back(), LoadResString(9003) + u"前门 " + LoadResString(8186) + u"01");
+  EXPECT_TRUE(notices.empty());
   screen.Wnd(0)->nextWatch = ILiveWindow::Watch::kBack;
   model->OnTimer(CLiveViewModel::kVideoWatchTimer);
-  EXPECT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(notices.empty());
 
   // An item listed but not running goes too.
   ASSERT_TRUE(CPreviewManager::GetInstance()->Add(std::make_shared<CPreviewItem>(3, 4, 0, kGuid)));

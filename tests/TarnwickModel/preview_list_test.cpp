@@ -302,6 +302,36 @@ TEST_F(PreviewList, TheSessionIsWrittenAtEachSaveAndNothingOfItComesBackAtTheLoa
   EXPECT_EQ(SavedMode(), 11);
 }
 
+// A row that cannot be written is skipped: the others and the layout are saved all the same.
+TEST_F(PreviewList, ARowThatCannotBeWrittenIsSkippedAndTheRestIsSaved) {
+  SharedPreview a, b, c;
+  modeltest::FakeScreen screen;
+  screen.SetMode(3, 0);
+  static int rows = 0;
+  rows = 0;
+  bool saved = false;
+  {
+    CPreviewManager m;
+    m.SetPlayScreen(&screen);
+    m.Add(std::make_shared<CPreviewItem>(0, 0, &a, 1, 0, u"DEV-A"));
+    m.Add(std::make_shared<CPreviewItem>(1, 0, &b, 2, 0, u"DEV-B"));
+    m.Add(std::make_shared<CPreviewItem>(2, 0, &c, 3, 1, u"DEV-C"));
+    CPreviewManager::SetSaveStepHook([](const char* step) {
+      // The second insert fails as a statement does: the transaction stays open.
+      if (std::string(step) == "row" && ++rows == 2) throw CppSQLite3Exception(19, "constraint failed");
+    });
+    saved = m.SaveSession();
+    CPreviewManager::SetSaveStepHook(nullptr);
+    m.SetPlayScreen(nullptr);
+  }
+  ASSERT_TRUE(harness::SettleDeviceWork());  // the list's end stopped its items on their queues
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(rows, 3);
+  const std::vector<SavedPreview> expected = {{u"DEV-A", 1, 0, 0}, {u"DEV-C", 3, 2, 1}};
+  EXPECT_EQ(ReadRows(), expected);
+  EXPECT_EQ(SavedMode(), 3);
+}
+
 TEST_F(PreviewList, ACrashBetweenDroppingAndCreatingTheTableKeepsTheOldRows) {
   SharedPreview a;
   {

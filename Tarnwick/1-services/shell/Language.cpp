@@ -128,7 +128,7 @@ std::u16string LoadResString(uint32_t id) {
 }
 
 std::u16string TextWithPath(uint32_t id, const std::u16string& path) {
-  return LoadResString(id) + LoadResString(IDS_PATH_SEPARATOR) + plat::utf8ToUtf16(plat::toNativePath(path));
+  return LoadResString(id) + plat::utf8ToUtf16(plat::toNativePath(path));
 }
 
 void FreeLanguageLibrary() {

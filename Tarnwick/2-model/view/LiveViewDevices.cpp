@@ -200,7 +200,10 @@ void CLiveViewModel::OnArm() {
   const Row node = SelectedDeviceRow();
   const DeviceTreeNode* data = node ? deviceTree_->DeviceNode(node) : nullptr;
   if (!data || data->type != DeviceTreeNode::kDevice || !data->Device()) return;
-  CDevice* device = data->Device();
+  OnArmDevice(data->Device(), node);
+}
+
+void CLiveViewModel::OnArmDevice(CDevice* device, Row node) {
   // An alarm channel already set up toggles the page's arming without contacting the device.
   if (IDevAlarm* alarm = device->GetAlarm(0); alarm && alarm->IsSetup()) {
     SetDeviceIcon(device, node);

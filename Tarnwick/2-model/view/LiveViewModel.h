@@ -42,8 +42,10 @@ class IPreviewCycles {
                                  int channel) = 0;
   virtual void ResumeByWindow(int window) = 0;
   virtual void DeleteAll() = 0;
-  // A group member was opened alone in the window; it counts while the window holds it.
-  virtual void AddGroupWindow(int window) = 0;
+  // A group member is opened alone in the window; it counts while the window holds it.
+  virtual void IncRunCount(int window) = 0;
+  // The window's preview was stopped: a member opened alone there counts no more.
+  virtual void DecRunCount(int window) = 0;
 };
 
 class CLiveViewModel {
@@ -142,7 +144,12 @@ class CLiveViewModel {
   intptr_t OnCycleNoPreview(CDevice* device);
   intptr_t OnPlayWndSelected(int window);
   intptr_t OnRefreshTree();
+  // Command 32817 on the selected device node.
   void OnArm();
+  // Arms or disarms the device of the node: a set-up alarm channel toggles the arming state;
+  // otherwise the channel is set up (on the device's queue) and the device armed; 8510 when
+  // the device has no alarm object.
+  void OnArmDevice(CDevice* device, Row node);
   void OnVoiceTalk();
   const std::u16string& TalkDeviceName() const { return talkName_; }
 

@@ -33,7 +33,7 @@ bool IsWindowIndex(int window) { return window >= 0 && window < ILiveScreen::kWi
 int CLiveViewModel::GetRunCount() {
   CPreviewManager* manager = CPreviewManager::GetInstance();
   if (cycles_) return cycles_->GetRunCount();
-  std::erase_if(memberWindows_, [manager](int w) { return !manager->FindByWindow(w); });
+  std::erase_if(memberWindows_, [manager](int w) { return !manager->HasWindow(w); });
   return static_cast<int>(memberWindows_.size());
 }
 
@@ -100,7 +100,12 @@ void CLiveViewModel::OpenSelectedChannel() {
   Row node = 0;
   int channel = 0;
   std::u16string guid;
-  if (!GetSelectedChannelPreview(&node, &channel, &guid)) return;
+  if (!GetSelectedChannelPreview(&node, &channel, &guid)) {
+    // A region, server or device (dropped on a window) has no preview to start.
+    if (const Row selected = SelectedDeviceRow(); selected && deviceTree_->DeviceNode(selected))
+      Notice(IDS_CANNOT_PREVIEW);
+    return;
+  }
   CPreviewManager* manager = CPreviewManager::GetInstance();
   // One channel plays in one window: a second double click on it in its window closes it;
   // in another window it moves.
@@ -174,8 +179,6 @@ void CLiveViewModel::OnChannelOpened(const PreviewItemPtr& item, OpenResult resu
     if (host_.startTimer) host_.startTimer(kVideoWatchTimer, kVideoWatchMs, false);
   }
   if (groupMember) {
-    if (cycles_) cycles_->AddGroupWindow(item->GetWindow());
-    else memberWindows_.insert(item->GetWindow());
     if (device) RefreshChannelNode(device, item->GetChannel());
     return;
   }
@@ -224,6 +227,7 @@ int CLiveViewModel::StopPreviewInWindow(int window) {
   memberWindows_.erase(window);
   rolling_.erase(window);
   RefreshChannelNode(device, item->GetChannel());
+  if (cycles_) cycles_->DecRunCount(window);
   return 1;
 }
 
@@ -273,6 +277,7 @@ void CLiveViewModel::OpenGroupSelection() {
     if (!device) break;
     cycles_->AddChannelToCycle(group, active, interval, device, member->Chn);
   }
+  // The cycle counts as running for as long as its node lives.
   cycles_->ResumeByWindow(active);
 }
 
@@ -305,8 +310,12 @@ void CLiveViewModel::OpenGroupMember(Row memberNode) {
     StopPreviewInWindow(item->GetWindow());
   StopConnectingIn(active);
   if (!WndOf(active)) return;
-  // A failed login is told as the device's address and IDS_LOGIN_FAILED, a failed start as
-  // IDS_CANNOT_PREVIEW, when the result comes back.
+  // The member counts as a running cycle from its open on, for as long as its window lists
+  // it: a start that fails takes it out again. A failed login is told as the device's
+  // address and IDS_LOGIN_FAILED, a failed start as IDS_CANNOT_PREVIEW, when the result
+  // comes back.
+  if (cycles_) cycles_->IncRunCount(active);
+  else memberWindows_.insert(active);
   OpenChannelInWindow(member->DevGuid, active, member->Chn, true);
 }
 

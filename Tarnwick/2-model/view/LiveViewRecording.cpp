@@ -82,8 +82,9 @@ void CLiveViewModel::ToggleRecord() {
   CRecordFileRing* ring = CRecordFileRing::GetInstance();
   if (!device || !ring ||
       !ring->NewRecordFile(device->GetDevType(), device->GetDevInfo().GetName(), item->GetChannel(), file)) {
-    // Disks that are full and cannot be freed are said to be full, and a ring whose record.db
+    // Disks that loop recording cannot free are said to be full, and a ring whose record.db
     // could not be opened says why, as the start did: neither is a setting set up wrongly.
+    // Full disks with loop recording off are the settings' to mend.
     if (ring && ring->LastFailure() == CRecordFileRing::Failure::NoDatabase && !ring->DatabaseProblem().empty())
       Say(ring->DatabaseProblem());
     else
@@ -105,10 +106,9 @@ void CLiveViewModel::StartRecording(const PreviewItemPtr& item, const std::u16st
                                     std::function<void(bool ok)> then) {
   devwork::Ask<bool>(
       item->GetDeviceGuid(), [item, file] { return item->StartRecord(0, file); },
-      [file, then = std::move(then)](bool ok) {
-        // A start that failed leaves no row for a file that never came to be.
-        if (!ok)
-          if (CRecordFileRing* ring = CRecordFileRing::GetInstance()) ring->DropRecordFile(file);
+      [then = std::move(then)](bool ok) {
+        // A start that failed says so and nothing more: its row stays in the ring, which
+        // passes over a listed file that is not there as over one deleted by hand.
         then(ok);
       },
       owner_, false);
@@ -228,9 +228,7 @@ void CLiveViewModel::WatchVideo() {
       continue;
     }
     // The device stopped sending without a word: the window says so instead of holding its
-    // last picture, and the user is told once for the window.
+    // last picture.
     PLAT_LOGW("preview", "window %d: no picture from %s for %d s", w, where.c_str(), ILiveWindow::kLostAfterMs / 1000);
-    Say(LoadResString(IDS_VIDEO_LOST_NOTICE) + name + u" " + LoadResString(IDS_CHANNEL) +
-        U16((item->GetChannel() < 10 ? "0" : "") + std::to_string(item->GetChannel())));
   }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include <sqlite3.h>
+
 #include "devices/Device.h"
 #include "plat/log.h"
 #include "plat/text.h"
@@ -201,12 +203,21 @@ bool CPreviewManager::SaveSession() {
                 u"IsSubStream integer);");
       SaveStep("created");
       {
-        // The rows are the list as it stands while they are written.
+        // The rows are the list as it stands while they are written. A row that fails is
+        // skipped and the others are kept; only a failure that took the whole transaction
+        // with it gives the save up (the old rows stay).
         CScopedLock lock(lock_);
-        for (const PreviewItemPtr& i : items_)
-          d.Execute(u"insert into [Tb_Preview] values(?, ?, ?, ?);",
-                    {i->GetDeviceGuid(), int64_t{i->GetChannel()}, int64_t{i->GetWindow()},
-                     int64_t{i->GetStreamType()}});
+        for (const PreviewItemPtr& i : items_) {
+          try {
+            SaveStep("row");
+            d.Execute(u"insert into [Tb_Preview] values(?, ?, ?, ?);",
+                      {i->GetDeviceGuid(), int64_t{i->GetChannel()}, int64_t{i->GetWindow()},
+                       int64_t{i->GetStreamType()}});
+          } catch (const CppSQLite3Exception& e) {
+            PLAT_LOGW("preview", "saved preview of window %d skipped: %s", i->GetWindow(), e.Detail().c_str());
+            if (sqlite3_get_autocommit(d.Handle())) return false;
+          }
+        }
       }
       SaveStep("rows");
       if (d.TableExists(u"Tb_PlayScreen")) d.Execute(u"DROP TABLE [Tb_PlayScreen];");

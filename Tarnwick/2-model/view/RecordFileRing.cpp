@@ -351,7 +351,8 @@ bool CRecordFileRing::NewRecordFile(int deviceType, const std::u16string& device
     plat::LocalTime now = plat::localTime();
     std::u16string folder = GetRecordFolder();
     // Disks listed but none chosen: every one is short of room and nothing could be freed.
-    if (folder.empty()) return Fail(disks_.empty() ? Failure::NoDisk : Failure::DisksFull);
+    if (folder.empty())
+      return Fail(disks_.empty() ? Failure::NoDisk : circular_ ? Failure::DisksFull : Failure::FullLoopOff);
     disk = selected_;
     name = playback_names::RingRecordingName(folder, deviceType, deviceName, channel, now,
                                              tick);
@@ -359,7 +360,7 @@ bool CRecordFileRing::NewRecordFile(int deviceType, const std::u16string& device
     // Without loop recording nothing is ever deleted to make room.
     if (!circular_) {
       LogShortOfRoom(disk, "loop recording is off, nothing is deleted");
-      return Fail(Failure::DisksFull);
+      return Fail(Failure::FullLoopOff);
     }
     // Old recordings go only when their going makes the room: other data on the disk may
     // keep it below the reserve whatever the ring deletes, and then every one is kept.
@@ -405,14 +406,6 @@ bool CRecordFileRing::NewRecordFile(int deviceType, const std::u16string& device
   }
   current_.push_back(CurrentFile{deviceName, channel, name});
   return true;
-}
-
-void CRecordFileRing::DropRecordFile(const std::u16string& fileName) {
-  if (fileName.empty()) return;
-  std::erase_if(current_, [&](const CurrentFile& c) { return c.fileName == fileName; });
-  if (!db_.IsOpen()) return;
-  for (const std::u16string& root : disks_)
-    ExecuteSql(db_, u"delete from " + TableOf(root) + u" where file = ?", {fileName});
 }
 
 std::u16string CRecordFileRing::GetCurrentFile(const std::u16string& deviceName, int channel) const {

@@ -26,8 +26,10 @@ class CRecordFileRing {
   // Whether the channel of the device (by name) is recording now: its current file is then
   // open and is never deleted.
   using RecordingQuery = std::function<bool(const std::u16string& deviceName, int channel)>;
-  // Why the last NewRecordFile gave no name.
-  enum class Failure { None, NoDisk, DisksFull, AccessDenied, NoDatabase };
+  // Why the last NewRecordFile gave no name: no disk enabled; every disk full with loop
+  // recording off; loop recording on but deleting old recordings cannot make the room;
+  // an old recording that may not be deleted; record.db not usable.
+  enum class Failure { None, NoDisk, FullLoopOff, DisksFull, AccessDenied, NoDatabase };
 
   CRecordFileRing();
   ~CRecordFileRing();
@@ -67,9 +69,6 @@ class CRecordFileRing {
   // that its tables are not the ring's, or that it took no row); empty while it is open. Local
   // recording stays off meanwhile: Failure::NoDatabase.
   const std::u16string& DatabaseProblem() const { return problem_; }
-  // A name NewRecordFile gave that no recording was started under: its row goes, and it is
-  // no channel's current file any more.
-  void DropRecordFile(const std::u16string& fileName);
   std::u16string GetCurrentFile(const std::u16string& deviceName, int channel) const;
   // True when a file of that very name exists and holds more than the pack size (false for a
   // name prefix, whose recorder starts its next file by itself).

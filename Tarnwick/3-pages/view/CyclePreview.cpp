@@ -36,11 +36,20 @@ bool CCyclePreviewNode::HasDevice(const std::u16string& deviceGuid) const {
 }
 
 bool CCyclePreviewNode::Resume(plat::WindowHandle target, int tickMs) {
-  paused_.store(false);
-  if (worker_) return true;
+  if (suspended_ == 0 || --suspended_ > 0) return true;
+  if (worker_) {
+    worker_->post(WM_CYCLE_RESUME, 0, 0);
+    return true;
+  }
   worker_ = std::make_unique<plat::MessageThread>("cycle", [this, target, tickMs] { WorkerBody(target, tickMs); });
   worker_->start();
   return true;
+}
+
+void CCyclePreviewNode::Pause() {
+  // The worker learns it in the order of its ticks: a tick read after this counts as one
+  // made while paused.
+  if (suspended_++ == 0 && worker_) worker_->post(WM_CYCLE_PAUSE, 0, 0);
 }
 
 void CCyclePreviewNode::WorkerBody(plat::WindowHandle target, int tickMs) {
@@ -53,20 +62,29 @@ void CCyclePreviewNode::WorkerBody(plat::WindowHandle target, int tickMs) {
   };
   // The first tick is the start itself: the first channel is shown as soon as the worker
   // runs, then every interval ticks.
-  if (!paused_.load()) tick();
+  tick();
+  // A suspended thread counts no time: ticks while paused are one tick waiting, taken at the
+  // resume (a tick that fired while the thread stood still).
+  bool paused = false;
+  bool waiting = false;
   plat::Message m;
   while (plat::getMessage(m, -1)) {
     if (m.message == plat::WM_QUIT) break;
-    // A tick made while paused (lParam 1) stays ignored even when it is read after the resume.
-    if (m.message != plat::WM_TIMER || m.wParam != kTickTimer || m.lParam != 0 || paused_.load()) continue;
-    tick();
+    if (m.message == WM_CYCLE_PAUSE) {
+      paused = true;
+    } else if (m.message == WM_CYCLE_RESUME) {
+      paused = false;
+      if (waiting) tick();
+      waiting = false;
+    } else if (m.message == plat::WM_TIMER && m.wParam == kTickTimer) {
+      if (paused) waiting = true;
+      else tick();
+    }
   }
   plat::killThreadTimer(kTickTimer);
 }
 
-bool CCyclePreviewNode::InjectTick() {
-  return worker_ && worker_->post(plat::WM_TIMER, kTickTimer, paused_.load() ? 1 : 0);
-}
+bool CCyclePreviewNode::InjectTick() { return worker_ && worker_->post(plat::WM_TIMER, kTickTimer, 0); }
 
 bool CCyclePreviewNode::Stop() {
   if (!worker_) return true;
@@ -119,8 +137,11 @@ int CCyclePreviewManager::AddChannelToCycle(const std::u16string& name, int wind
 }
 
 bool CCyclePreviewManager::ResumeByWindow(int window) {
-  for (auto& n : nodes_)
-    if (window == -1 || n->GetWindowIndex() == window) return n->Resume(window_, tickMs_);
+  for (auto& n : nodes_) {
+    if (window != -1 && n->GetWindowIndex() != window) continue;
+    ResumeNode(*n);
+    return true;
+  }
   return false;
 }
 
@@ -129,7 +150,18 @@ void CCyclePreviewManager::SuspendAll() {
 }
 
 void CCyclePreviewManager::ResumeAll() {
-  for (auto& n : nodes_) n->Resume(window_, tickMs_);
+  // A switch made at a resume may end its node: go by id, not over the list itself.
+  std::vector<int> ids;
+  for (auto& n : nodes_) ids.push_back(n->GetId());
+  for (int id : ids)
+    if (CCyclePreviewNode* n = FindById(id)) ResumeNode(*n);
+}
+
+void CCyclePreviewManager::ResumeNode(CCyclePreviewNode& node) {
+  node.Resume(window_, tickMs_);
+  if (node.IsPaused() || !node.stepPending_) return;
+  node.stepPending_ = false;
+  OnStep(node.GetId());
 }
 
 CCyclePreviewNode* CCyclePreviewManager::FindByWindow(int window) const {
@@ -205,10 +237,12 @@ int CCyclePreviewManager::GetRunCount() {
   return static_cast<int>(nodes_.size() + groupWindows_.size());
 }
 
-void CCyclePreviewManager::AddGroupWindow(int window) {
+void CCyclePreviewManager::IncRunCount(int window) {
   if (std::find(groupWindows_.begin(), groupWindows_.end(), window) == groupWindows_.end())
     groupWindows_.push_back(window);
 }
+
+void CCyclePreviewManager::DecRunCount(int window) { std::erase(groupWindows_, window); }
 
 void CCyclePreviewManager::PostNote(uint32_t message, const std::u16string& guid, int channel) {
   PostDeviceNote(page_, message, guid, channel, CycleSwitchValue(channel, 0));
@@ -222,9 +256,14 @@ CCyclePreviewNode* CCyclePreviewManager::FindById(int id) const {
 
 void CCyclePreviewManager::OnStep(int nodeId) {
   CCyclePreviewNode* node = FindById(nodeId);
-  // A step posted before its node was stopped arrives after it is gone: nothing to do. A step
-  // while the last switch is still trying members waits for the next one.
-  if (!node || node->IsPaused() || node->pending_) return;
+  // A step posted before its node was stopped arrives after it is gone: nothing to do. One
+  // that arrives while the node is paused is made at the resume. A step while the last
+  // switch is still trying members waits for the next one.
+  if (!node || node->pending_) return;
+  if (node->IsPaused()) {
+    node->stepPending_ = true;
+    return;
+  }
   Switch(*node);
   ++steps_;
   EndIfEmpty(nodeId);
@@ -265,22 +304,28 @@ void CCyclePreviewManager::Switch(CCyclePreviewNode& node) {
     if (devices->FindDevice(members[node.position_].guid, 1)) break;
     members.erase(members.begin() + static_cast<std::ptrdiff_t>(node.position_));
   }
-  const CCyclePreviewNode::Member m = members[node.position_];
+  CCyclePreviewNode::Member& m = members[node.position_];
   CPreviewManager* previews = CPreviewManager::GetInstance();
   // A channel listed already (in another window too) is started as it is: it keeps the
-  // window it was made for.
+  // window it was made for, at this switch and at every later one.
   PreviewItemPtr item = previews->FindByDeviceChannel(m.guid, m.channel);
   const bool made = !item;
-  if (made) {
-    item = std::make_shared<CPreviewItem>(node.GetWindowIndex(), node.GetPlayWnd(), nullptr, m.channel, 0, m.guid);
+  if (!made) {
+    m.window = item->GetWindow();
+    m.playWnd = item->GetPlayWnd();
+  } else {
+    const bool home = m.window >= 0 && WindowOf(m.window, m.playWnd);
+    const int window = home ? m.window : node.GetWindowIndex();
+    const plat::WindowHandle playWnd = home ? m.playWnd : node.GetPlayWnd();
+    item = std::make_shared<CPreviewItem>(window, playWnd, nullptr, m.channel, 0, m.guid);
     previews->Add(item);
     item->SetConnecting(true);
-    if (CPlayWnd* wnd = WindowOf(node.GetWindowIndex(), node.GetPlayWnd())) wnd->Show(CPlayWnd::State::kConnecting);
+    if (CPlayWnd* wnd = WindowOf(window, playWnd)) wnd->Show(CPlayWnd::State::kConnecting);
   }
   node.pending_ = item;
   const int id = node.GetId();
   devwork::Ask<StartResult>(
-      m.guid,
+      item->GetDeviceGuid(),
       [item] {
         if (!item->GetPreview()) return StartResult::kNoPreview;
         return item->Start() ? StartResult::kStarted : StartResult::kStartFailed;

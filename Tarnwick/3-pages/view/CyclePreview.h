@@ -5,16 +5,18 @@
 // at its start and then every `interval` ticks, posts WM_CYCLE_STEP (node id) to the
 // manager's own window. The switch itself runs on the UI thread, which owns the devices: it
 // stops and unlinks the item the node showed and starts the next channel's item, the one
-// listed already (which keeps its window) or a new one in the node's window; the device side
-// (fetching the preview, which may log the device in, and starting it) runs on the device's
-// queue, never on the page. When it comes back the switch points the play window's callback
-// at the channel and moves on; a channel that got no preview is tried again at the next
-// switch. Members are kept as device GUID and channel, never as pointers, so a device deleted
-// under a cycle is simply dropped from the rotation. Stopping a node ends its worker and
-// leaves what its window shows. The page hears of switches through WM_CYCLE_SWITCH and
-// WM_CYCLE_NO_PREVIEW, whose wParam names a device note (shell/DeviceNote.h).
+// listed already (which keeps its window) or a new one; the device side (fetching the
+// preview, which may log the device in, and starting it) runs on the device's queue, never on
+// the page. A channel found open in another window keeps that window at every later switch
+// too. When the start comes back the switch points the play window's callback at the channel
+// and moves on; a channel that got no preview is tried again at the next switch. Members are
+// kept as device GUID and channel, never as pointers, so a device deleted under a cycle is
+// simply dropped from the rotation. Stopping a node ends its worker and leaves what its
+// window shows. Pauses nest like a thread's suspensions: each needs its resume, and a tick
+// that came while paused is counted once at the resume. The page hears of switches through
+// WM_CYCLE_SWITCH and WM_CYCLE_NO_PREVIEW, whose wParam names a device note
+// (shell/DeviceNote.h).
 #include <QObject>
-#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +34,9 @@ class CPlayScreen;
 
 // Worker to manager: one tick asks for a switch (wParam node id).
 constexpr uint32_t WM_CYCLE_STEP = plat::WM_USER + 40;
+// Manager to worker: the node was paused, or its last pause was undone.
+constexpr uint32_t WM_CYCLE_PAUSE = plat::WM_USER + 41;
+constexpr uint32_t WM_CYCLE_RESUME = plat::WM_USER + 42;
 
 class CCyclePreviewNode {
  public:
@@ -52,11 +57,12 @@ class CCyclePreviewNode {
   int MemberCount() const { return static_cast<int>(members_.size()); }
   bool HasDevice(const std::u16string& deviceGuid) const;
 
-  // The worker starts on the first resume (ticks every tickMs of product time; 0: only
-  // injected ticks); later resumes clear the pause. Pauses do not stack.
+  // A node is made as a thread made suspended: its first resume starts the worker (ticks
+  // every tickMs of product time; 0: only injected ticks). Each pause needs a resume of its
+  // own; a resume with no pause left does nothing. UI thread.
   bool Resume(plat::WindowHandle target, int tickMs);
-  void Pause() { paused_.store(true); }
-  bool IsPaused() const { return paused_.load(); }
+  void Pause();
+  bool IsPaused() const { return suspended_ > 0; }
   bool IsStarted() const { return worker_ != nullptr; }
   // Ends the worker within a bounded time; true when it ended in time. The UI side (item,
   // rotation) is the manager's to clear.
@@ -69,6 +75,10 @@ class CCyclePreviewNode {
   struct Member {
     std::u16string guid;
     int channel = 0;
+    // The window the channel was found open in, which it keeps at every switch (-1: the
+    // node's own).
+    int window = -1;
+    plat::WindowHandle playWnd = 0;
   };
   void WorkerBody(plat::WindowHandle target, int tickMs);
 
@@ -77,9 +87,10 @@ class CCyclePreviewNode {
   const int window_;
   std::u16string name_;
   const int interval_;
-  std::atomic<bool> paused_{false};
   std::unique_ptr<plat::MessageThread> worker_;
   // UI thread only.
+  int suspended_ = 1;          // made suspended; the first resume starts the worker
+  bool stepPending_ = false;   // a switch asked for while paused, made at the resume
   std::vector<Member> members_;
   size_t position_ = 0;
   PreviewItemPtr item_;     // the item this node started last
@@ -125,10 +136,13 @@ class CCyclePreviewManager {
   int NodeCount() const { return static_cast<int>(nodes_.size()); }
 
   // Cycles running plus windows showing a group member opened on its own. Derived each time,
-  // so it cannot drift from what runs.
+  // so it cannot drift from what runs: a cycle counts while its node lives, a member window
+  // while the preview list still names it.
   int GetRunCount();
-  // A group member was opened alone in the window; it counts while its preview is listed.
-  void AddGroupWindow(int window);
+  // A group member is opened alone in the window: it counts as a running cycle from now on.
+  void IncRunCount(int window);
+  // The window's member was closed: it no longer counts (never below nothing).
+  void DecRunCount(int window);
 
   // Product milliseconds between the workers' ticks (0: ticks only come from InjectTick).
   void SetTickPeriod(int productMs) { tickMs_ = productMs; }
@@ -149,6 +163,8 @@ class CCyclePreviewManager {
   // Ends and frees a node left without members.
   void EndIfEmpty(int nodeId);
   void EndShown(CCyclePreviewNode& node);
+  // Makes the switch the node asked for while paused, once its last pause is undone.
+  void ResumeNode(CCyclePreviewNode& node);
   void StopNode(CCyclePreviewNode& node);
   bool StopFirst(const std::function<bool(const CCyclePreviewNode&)>& match);
   void PostNote(uint32_t message, const std::u16string& guid, int channel);

@@ -40,10 +40,10 @@ CDlgAddCruisePoint::CDlgAddCruisePoint(QWidget* parent) : CFramedDialog(kTemplat
   ok_ = MakeControl<QPushButton>(this, 1, QRect(60, top + 126, 80, 26));
   ok_->setText(Text(IDS_OK));
   ok_->setDefault(true);
-  auto* cancel = MakeControl<QPushButton>(this, 2, QRect(150, top + 126, 80, 26));
-  cancel->setText(Text(IDS_CANCEL));
+  cancel_ = MakeControl<QPushButton>(this, 2, QRect(150, top + 126, 80, 26));
+  cancel_->setText(Text(IDS_CANCEL));
   connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 void CDlgAddCruisePoint::Init(const CCruiseRoute* route, int stopNumber, int add) {
@@ -88,6 +88,19 @@ void CDlgAddCruisePoint::SetWaiting(bool waiting) {
   ok_->setEnabled(!waiting);
 }
 
+void CDlgAddCruisePoint::SetStoring(bool storing) {
+  storing_ = storing;
+  SetWaiting(storing);
+  cancel_->setEnabled(!storing);
+}
+
+void CDlgAddCruisePoint::reject() {
+  // The commands are on their way: ending now would leave the row as it was while the device
+  // takes the stop.
+  if (storing_) return;
+  CFramedDialog::reject();
+}
+
 bool CDlgAddCruisePoint::OnOK() {
   if (waiting_) return false;
   StopEntry e;
@@ -111,19 +124,19 @@ bool CDlgAddCruisePoint::OnOK() {
                                      e.stopNumber, stop,
                                      [this](bool stored) {
                                        success_ = stored ? 1 : 0;
-                                       SetWaiting(false);
+                                       SetStoring(false);
                                        accept();
                                      },
                                      owner_);
-  if (storing) SetWaiting(true);
+  if (storing) SetStoring(true);
   else accept();
   return true;
 }
 
 int CDlgAddCruisePoint::GetResult(int* preset, int* speed, int* dwell) const {
   if (!success_) return 0;
-  if (preset) *preset = entry_.presetIndex + 1;
-  if (speed) *speed = entry_.speed;
-  if (dwell) *dwell = entry_.dwell;
+  if (preset) *preset = GetPresetNo();
+  if (speed) *speed = GetSpeed();
+  if (dwell) *dwell = GetTime();
   return 1;
 }

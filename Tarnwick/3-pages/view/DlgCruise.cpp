@@ -60,7 +60,10 @@ void CDlgCruise::OpenSettings() {
   const int row = list_->GetSelectedRow();
   const PanelTarget target = GetPanelChannel(host_);
   if (row < 0 || !target.Live()) return;
-  CDlgCruisePathSetting dialog(target, row, this);
+  CDlgCruisePathSetting dialog(this);
+  dialog.SetPtz(target);
+  dialog.SetChannel(target);
+  dialog.SetRoute(row);
   dialog.DoModal();
 }
 

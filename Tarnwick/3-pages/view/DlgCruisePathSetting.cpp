@@ -11,11 +11,11 @@
 #include "shell/StringIds.h"
 #include "view/DlgPTZParts.h"
 #include "view/DlgAddCruisePoint.h"
+#include "view/GridListCtrl.h"
 
-CDlgCruisePathSetting::CDlgCruisePathSetting(const PanelTarget& target, int route, QWidget* parent)
-    : CQxDialog(kTemplateId, parent), route_(target, route) {
+CDlgCruisePathSetting::CDlgCruisePathSetting(QWidget* parent) : CQxDialog(kTemplateId, parent) {
   resize(560, 470);
-  list_ = new CListCtrlEx(this);
+  list_ = new CGridListCtrl(this);
   plat::Named(list_, kListId);
   list_->setGeometry(10, 40, 540, 370);
   list_->viewport()->installEventFilter(this);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -82,7 +83,7 @@ void CDlgDivScreen::paintEvent(QPaintEvent*) {
 
 void CDlgDivScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  // While shown it watches the program's input for a press elsewhere and for Esc.
+  // While shown it watches the program's input for what hides it.
   qApp->installEventFilter(this);
 }
 
@@ -94,19 +95,27 @@ void CDlgDivScreen::hideEvent(QHideEvent* event) {
 }
 
 bool CDlgDivScreen::eventFilter(QObject* watched, QEvent* event) {
+  // Widgets' events only: a window's copy of one comes before the widget's.
+  auto* target = qobject_cast<QWidget*>(watched);
+  if (!target) return QWidget::eventFilter(watched, event);
+  QWidget* page = parentWidget();
+  const bool onPicker = target == this || isAncestorOf(target);
+  const bool inPage = page && (target == page || page->isAncestorOf(target));
   switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-      auto* target = qobject_cast<QWidget*>(watched);
-      if (target && target != this && !isAncestorOf(target)) hide();
+    case QEvent::KeyPress: {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      const bool kept = key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
+      if (inPage && !kept && !(QApplication::mouseButtons() & Qt::LeftButton)) hide();
       break;
     }
-    case QEvent::KeyPress:
-      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        hide();
-        return true;
-      }
+    case QEvent::MouseButtonRelease: {
+      const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+      // The picker's own buttons take their release: hiding first would leave them unpressed.
+      if (onPicker || (button != Qt::LeftButton && button != Qt::RightButton)) break;
+      hide();
+      if (inPage) return true;
       break;
+    }
     default: break;
   }
   return QWidget::eventFilter(watched, event);

@@ -1,8 +1,10 @@
 #pragma once
 // The split-layout picker: a small panel of the preview page with one image button per
 // offered layout. A press switches the play screen to that layout from window 0 and hides
-// the panel. It also goes without a choice: a press anywhere outside it (which goes on to
-// what was pressed), Esc, or its page leaving the screen.
+// the panel. While it is shown the page's input rules hide it too: a key press in the page
+// other than Enter and Esc (the key goes on), and a left or right button release anywhere in
+// the program (taken, when it was the page's). Mouse moves do not hide it, and releases on
+// the picker itself are its buttons'.
 #include <QWidget>
 #include <array>
 

@@ -1,5 +1,6 @@
 #include "view/DlgPresetPoint.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -56,10 +57,20 @@ bool CDlgPresetPoint::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lPa
   return true;
 }
 
+CDlgPresetPoint::~CDlgPresetPoint() { ShowWaitCursor(false); }
+
 void CDlgPresetPoint::ShowStates() {
   for (int i = 0; i < kPresetCount; ++i) list_->SetItemText(i, 1, StateText(model_.State(i)));
   // While the flags are read the list is greyed.
   list_->setEnabled(!model_.Loading());
+  ShowWaitCursor(model_.Storing() > 0);
+}
+
+void CDlgPresetPoint::ShowWaitCursor(bool on) {
+  if (on == waitCursor_) return;
+  waitCursor_ = on;
+  if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+  else QApplication::restoreOverrideCursor();
 }
 
 void CDlgPresetPoint::OnCommand(int id) {

@@ -20,6 +20,7 @@ class CDlgPresetPoint : public CPageDialog {
   static constexpr int kMenuSet = 32830, kMenuClear = 32834;
 
   explicit CDlgPresetPoint(IPanelHost* host);
+  ~CDlgPresetPoint() override;
 
   CListCtrlEx* List() const { return list_; }
   int SelectedRow() const { return selected_; }
@@ -39,10 +40,13 @@ class CDlgPresetPoint : public CPageDialog {
  private:
   void ShowStates();
   void Layout();
+  // The wait cursor while a set or clear is on its way to the device.
+  void ShowWaitCursor(bool on);
 
   int selected_ = -1;
   CPresetModel model_;
   CListCtrlEx* list_ = nullptr;
   CBitmapButtonEx* buttons_[3] = {};
   QMenu* menu_ = nullptr;
+  bool waitCursor_ = false;
 };

@@ -1,8 +1,10 @@
 #include "view/DlgPreview.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,6 +34,7 @@
 #include "view/DlgPTZ.h"
 #include "view/DlgPresetPoint.h"
 #include "view/DlgVideoParam.h"
+#include "view/LiveTreeItems.h"
 #include "view/PlayScreen.h"
 #include "view/PreviewManager.h"
 #include "view/SystemBridge.h"
@@ -77,7 +80,8 @@ class CycleSide : public IPreviewCycles {
   }
   void ResumeByWindow(int window) override { M()->ResumeByWindow(window); }
   void DeleteAll() override { M()->DeleteAll(); }
-  void AddGroupWindow(int window) override { M()->AddGroupWindow(window); }
+  void IncRunCount(int window) override { M()->IncRunCount(window); }
+  void DecRunCount(int window) override { M()->DecRunCount(window); }
 
  private:
   static CCyclePreviewManager* M() { return CCyclePreviewManager::GetInstance(); }
@@ -112,6 +116,7 @@ CDlgPreview::CDlgPreview() : CPageDialog(kTemplateId) {
 CDlgPreview::~CDlgPreview() {
   // The trees die with the page's members: their viewports must not reach eventFilter then.
   for (QTreeWidget* tree : {&m_deviceTree, &m_groupTree}) tree->viewport()->removeEventFilter(this);
+  delete m_dragImage;
   if (m_playScreen) {
     // The open previews are saved while they still run, then stopped.
     m_controller->Shutdown();
@@ -127,6 +132,11 @@ CDlgPreview::~CDlgPreview() {
       CPreviewManager::GetInstance()->SetPlayScreen(nullptr);
     if (GetPreviewPageWindow() == GetSafeHwnd()) SetPreviewPageWindow(0);
     SetDevNoticeSink(nullptr);
+    // The page's end frees the preview list, the cycles and the notifier: what is still on a
+    // device's queue for them answers to owners that went with them.
+    FreePreviewManager();
+    FreeCyclePreviewManager();
+    FreeNotifier();
   }
   for (QTimer* t : m_timers) delete t;
   m_timers.clear();
@@ -253,17 +263,6 @@ bool CDlgPreview::OnInitDialog() {
   m_alarmList.show();
   m_panelBox->show();
 
-  connect(&m_deviceTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-    m_deviceTree.setCurrentItem(item);
-    // Regions, servers and devices carry item data; only channel nodes open.
-    if (!DeviceNodeOf(item)) m_controller->OpenSelectedChannel();
-  });
-  connect(&m_deviceTree, &QTreeWidget::itemClicked, this,
-          [this](QTreeWidgetItem* item) { m_controller->OnDeviceTreeClick(item); });
-  connect(&m_groupTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-    m_groupTree.setCurrentItem(item);
-    m_controller->OpenGroupSelection();
-  });
   connect(&m_deviceTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     QTreeWidgetItem* item = m_deviceTree.itemAt(pos);
     if (!item) return;
@@ -475,12 +474,16 @@ void CDlgPreview::LayoutPage() {
   }
   if (m_playScreen) {
     m_playRect = QRect(0, 0, colLeft, std::max(0, barTop));
-    const int active = m_playScreen->GetActiveIndex();
     m_playScreen->setGeometry(m_playRect);
-    m_playScreen->SetMode(m_playScreen->GetLayoutMode(), 0);
-    m_playScreen->SetActiveIndex(active, 0);
+    ReapplyLayoutMode();
   }
   update();
+}
+
+void CDlgPreview::ReapplyLayoutMode() {
+  const int active = m_playScreen->GetActiveIndex();
+  m_playScreen->SetMode(m_playScreen->GetLayoutMode(), 0);
+  m_playScreen->SetActiveIndex(active, 0);
 }
 
 void CDlgPreview::paintEvent(QPaintEvent*) {
@@ -511,7 +514,7 @@ void CDlgPreview::EnterFullScreen() {
   const QRect full = m_paneRect.isValid() ? m_paneRect : QRect(QPoint(0, 0), size());
   if (m_paneRect.isValid()) setGeometry(full);
   m_playScreen->setGeometry(0, 0, full.width(), full.height());
-  m_playScreen->SetMode(m_playScreen->GetLayoutMode(), 0);
+  ReapplyLayoutMode();
   if (plat::WindowHandle parent = parentWidget() ? WindowHandleOf(parentWidget()) : 0)
     plat::postMessage(parent, kFullScreenNotice, 0, 0);
   if (window()) window()->activateWindow();
@@ -543,14 +546,26 @@ void CDlgPreview::BeginDrag(QTreeWidget* tree, QTreeWidgetItem* item) {
   if (!tree || !item) return;
   tree->scrollToItem(item);
   tree->setCurrentItem(item);
+  // The item's picture (its icon and label) follows the cursor, its top-left corner on it.
+  const QRect label = ItemLabelRect(tree, item);
+  if (label.isEmpty()) return;
+  auto* image = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+  image->setAttribute(Qt::WA_TransparentForMouseEvents);
+  image->setAttribute(Qt::WA_ShowWithoutActivating);
+  image->setObjectName(QStringLiteral("dragImage"));
+  image->setPixmap(tree->viewport()->grab(label));
+  image->resize(label.size());
+  image->move(QCursor::pos());
+  image->show();
+  m_dragImage = image;
   m_dragTree = tree;
   m_dragKind = tree == &m_deviceTree ? 0 : (item->childCount() > 0 ? 1 : 2);
-  QApplication::setOverrideCursor(Qt::DragMoveCursor);
 }
 
 bool CDlgPreview::EndDrag(const QPoint& globalPos) {
   if (!m_dragTree) return false;
-  QApplication::restoreOverrideCursor();
+  delete m_dragImage;
+  m_dragImage = nullptr;
   const int kind = m_dragKind;
   m_dragTree = nullptr;
   m_dragKind = -1;
@@ -563,19 +578,21 @@ bool CDlgPreview::EndDrag(const QPoint& globalPos) {
   }
   if (index < 0) return false;
   m_playScreen->SetActiveIndex(index, 1);
-  if (kind == 0) {
-    if (DeviceNodeOf(m_deviceTree.currentItem())) {
-      m_controller->Notice(IDS_CANNOT_PREVIEW);
-      return true;
-    }
-    m_controller->OpenSelectedChannel();
-  } else if (kind == 1) {
-    m_controller->OpenGroupSelection();
-  } else {
-    m_controller->OpenGroupMember(m_groupTree.currentItem());
-  }
+  if (kind == 0) m_controller->OpenSelectedChannel();
+  else if (kind == 1) OnGroupTreeDblClk();
+  else m_controller->OpenGroupMember(m_groupTree.currentItem());
   return true;
 }
+
+void CDlgPreview::OnDeviceTreeDblClk(const QPoint& viewportPos) {
+  QTreeWidgetItem* item = ItemLabelAt(&m_deviceTree, viewportPos);
+  if (!item) return;
+  m_deviceTree.setCurrentItem(item);
+  // Regions, servers and devices carry item data; only channel nodes open.
+  if (!DeviceNodeOf(item)) m_controller->OpenSelectedChannel();
+}
+
+void CDlgPreview::OnGroupTreeDblClk() { m_controller->OpenGroupSelection(); }
 
 bool CDlgPreview::eventFilter(QObject* watched, QEvent* event) {
   QTreeWidget* tree = watched == m_deviceTree.viewport() ? &m_deviceTree
@@ -584,18 +601,22 @@ bool CDlgPreview::eventFilter(QObject* watched, QEvent* event) {
   // Only mouse events are looked at; the viewport gets many others.
   auto* mouse = tree ? dynamic_cast<QMouseEvent*>(event) : nullptr;
   if (!mouse) return CPageDialog::eventFilter(watched, event);
+  const QPoint pos = mouse->position().toPoint();
   switch (event->type()) {
     case QEvent::MouseButtonPress:
       if (mouse->button() == Qt::LeftButton) {
-        m_pressPos = mouse->position().toPoint();
+        m_pressPos = pos;
         m_pressItem = tree->itemAt(m_pressPos);
       }
       break;
     case QEvent::MouseMove:
       if (!m_dragTree && m_pressItem && (mouse->buttons() & Qt::LeftButton) &&
-          (mouse->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
+          (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
         BeginDrag(tree, m_pressItem);
-      if (m_dragTree) return true;
+      if (m_dragTree) {
+        if (m_dragImage) m_dragImage->move(mouse->globalPosition().toPoint());
+        return true;
+      }
       break;
     case QEvent::MouseButtonRelease:
       m_pressItem = nullptr;
@@ -603,6 +624,19 @@ bool CDlgPreview::eventFilter(QObject* watched, QEvent* event) {
         EndDrag(mouse->globalPosition().toPoint());
         return true;
       }
+      // NM_CLICK of the device tree: only on an item's icon or label.
+      if (tree == &m_deviceTree && mouse->button() == Qt::LeftButton) {
+        if (QTreeWidgetItem* item = ItemLabelAt(tree, pos)) {
+          tree->setCurrentItem(item);
+          m_controller->OnDeviceTreeClick(item);
+        }
+      }
+      break;
+    case QEvent::MouseButtonDblClick:
+      if (mouse->button() != Qt::LeftButton) break;
+      // The tree's own handling (opening a branch) goes on as well.
+      if (tree == &m_deviceTree) OnDeviceTreeDblClk(pos);
+      else OnGroupTreeDblClk();
       break;
     default: break;
   }

@@ -71,9 +71,17 @@ class CDlgPreview : public CPageDialog {
 
   void OnCommand(int id);
   bool IsFullScreen() const { return m_fullScreen; }
-  // A drag of a tree item; the drop lands on the play window under the global point.
+  // A drag of a tree item; the drop lands on the play window under the global point. While
+  // it runs the item's picture follows the cursor (DragImage).
   void BeginDrag(QTreeWidget* tree, QTreeWidgetItem* item);
   bool EndDrag(const QPoint& globalPos);
+  QWidget* DragImage() const { return m_dragImage; }
+  // NM_DBLCLK of the device tree at a viewport point: a channel's icon or label opens it in
+  // the active window; the expand button, the indent, the blank right of the label and the
+  // nodes of regions, servers and devices do nothing.
+  void OnDeviceTreeDblClk(const QPoint& viewportPos);
+  // NM_DBLCLK of the group tree, wherever it lands: acts on the tree's current item.
+  void OnGroupTreeDblClk();
   // The context menu the device tree shows for an item (null: none); the caller owns it.
   QMenu* BuildDeviceTreeMenu(QTreeWidgetItem* item);
 
@@ -96,6 +104,8 @@ class CDlgPreview : public CPageDialog {
   CBitmapButtonEx* MakeButton(int id, int normal, int hover, int pressed, uint32_t tip);
   void SetChecked(int id, bool on);
   void LayoutPage();
+  // The play screen's layout applied again from window 0, the active window kept.
+  void ReapplyLayoutMode();
   void EnterFullScreen();
   void LeaveFullScreen();
   void ShowControls(bool show);
@@ -133,6 +143,7 @@ class CDlgPreview : public CPageDialog {
   // A drag in progress: the tree it began in and its kind (0 channel, 1 group, 2 member).
   QTreeWidget* m_dragTree = nullptr;
   int m_dragKind = -1;
+  QWidget* m_dragImage = nullptr;  // the dragged item's picture at the cursor
   QPoint m_pressPos;
   QTreeWidgetItem* m_pressItem = nullptr;
 };

@@ -99,7 +99,7 @@ void CDlgVideoParam::ShowPositions() {
 
 bool CDlgVideoParam::OnMessage(uint32_t message, uintptr_t wParam, intptr_t, intptr_t& result) {
   if (message == WM_IMAGEBUTTON_DOWN && wParam == CVideoParamController::kRestoreId) {
-    controller_.RestoreDefaults();
+    controller_.OnRestoreDefaults();
     ShowPositions();
     result = 0;
     return true;

@@ -86,36 +86,41 @@ bool CVideoParamController::OnSliderMoved(int slider, int value) {
   pos_[slider] = std::clamp(value, RangeOf(slider).minimum, RangeOf(slider).maximum);
   if (!Allowed()) return false;
   const PanelTarget active = active_ ? active_() : PanelTarget{};
+  if (!active.valid()) return false;  // no active channel: nothing happens
   if (!(active == bound_)) {
     // The positions belong to another channel: show the active one's instead of writing them.
     Bind(active);
     return false;
   }
   if (slider < kVolume) keepDevice_[slider] = false;
-  Apply();
+  ApplyPositions();
   return true;
 }
 
-void CVideoParamController::RestoreDefaults() {
+void CVideoParamController::OnRestoreDefaults() {
   if (loading_ || !Allowed()) return;
   for (int i = 0; i < kVolume; ++i) {
     pos_[i] = kDefaultEffect;
     keepDevice_[i] = false;
   }
   pos_[kVolume] = kDefaultVolume;
-  Apply();
+  ApplyVideoParams(kDefaultEffect, kDefaultEffect, kDefaultEffect, kDefaultEffect, kDefaultVolume);
 }
 
-void CVideoParamController::Apply() {
+void CVideoParamController::ApplyPositions() {
+  auto value = [&](int i) { return keepDevice_[i] ? device_[i] : pos_[i]; };
+  ApplyVideoParams(value(kBrightness), value(kContrast), value(kSaturation), value(kHue), pos_[kVolume]);
+}
+
+void CVideoParamController::ApplyVideoParams(int brightness, int contrast, int saturation, int hue, int volume) {
   const PanelTarget target = active_ ? active_() : PanelTarget{};
   if (!target.valid()) return;
-  auto value = [&](int i) { return keepDevice_[i] ? device_[i] : pos_[i]; };
   Values v;
-  v.brightness = value(kBrightness);
-  v.contrast = value(kContrast);
-  v.saturation = value(kSaturation);
-  v.hue = value(kHue);
-  v.volume = pos_[kVolume];
+  v.brightness = brightness;
+  v.contrast = contrast;
+  v.saturation = saturation;
+  v.hue = hue;
+  v.volume = volume;
   // The request before this one has not reached the device yet: it goes with these values.
   if (write_) {
     std::lock_guard<std::mutex> lock(write_->mu);

@@ -9,8 +9,9 @@
 // at every binding, from 0 to 0xFFFF. A value the device reported that its slider cannot show
 // is sent back as the device had it until the user moves that slider.
 //
-// Writes go to the active window's channel; when that is no longer the bound channel the
-// panel binds it first and writes nothing it read from another channel. Every move sends a
+// Writes go to the active window's channel; with no active channel nothing happens and the
+// sliders stay where the user put them. When the active channel is no longer the bound one
+// the panel binds it first and writes nothing it read from another channel. Every move sends a
 // set request; while one is on its way to the device the one waiting behind it takes the
 // newer values instead of queueing another, so a slow device ends at the last values the
 // user chose and is not left working off a backlog.
@@ -58,10 +59,15 @@ class CVideoParamController {
     return slider == kVolume ? Range{0, kMaxVolume} : Range{kMinEffect, kMaxEffect};
   }
 
-  // A slider moved to `value`. False when the move was refused (no right, still loading, or
-  // the panel was rebound to the active channel and the positions changed under the user).
+  // A slider moved to `value`: all five positions go to the active channel. False when the
+  // move was refused (no right, still loading, no active channel, or the panel was rebound to
+  // the active channel and the positions changed under the user).
   bool OnSliderMoved(int slider, int value);
-  void RestoreDefaults();
+  // The restore button: the sliders to their defaults, which go to the active channel.
+  void OnRestoreDefaults();
+  // Queues the five values for the active channel's existing preview (picture values, then
+  // the volume); nothing when there is no active channel.
+  void ApplyVideoParams(int brightness, int contrast, int saturation, int hue, int volume);
 
   // What a binding reads and a write sends.
   struct Values {
@@ -73,7 +79,9 @@ class CVideoParamController {
  private:
   // The logged-in user may adjust video; tells the user when not. No user: silently no.
   bool Allowed();
-  void Apply();
+  // The five positions as they are sent: a picture value the slider cannot show goes as the
+  // device had it until that slider is moved.
+  void ApplyPositions();
   void Show(const Values& values);
 
   ActiveChannel active_;

@@ -1,6 +1,40 @@
 #include "view/LiveTreeItems.h"
 
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <algorithm>
+
 #include "devices/TreeCtrlTarget.h"
+
+QRect ItemLabelRect(const QTreeWidget* tree, QTreeWidgetItem* item) {
+  if (!tree || !item) return {};
+  // The row's cell begins after the indent and the expand button; the label ends where its
+  // text does.
+  const QRect cell = tree->visualItemRect(item);
+  QStyleOptionViewItem option;
+  option.initFrom(tree);
+  option.rect = cell;
+  option.text = item->text(0);
+  option.icon = item->icon(0);
+  option.features = QStyleOptionViewItem::HasDisplay;
+  option.decorationSize = tree->iconSize().isValid()
+                              ? tree->iconSize()
+                              : QSize(tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree),
+                                      tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree));
+  int left = cell.left();
+  if (!option.icon.isNull()) {
+    option.features |= QStyleOptionViewItem::HasDecoration;
+    left = tree->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, tree).right() + 1;
+  }
+  const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+  const int right = std::min(cell.right(), left + 2 * margin + tree->fontMetrics().horizontalAdvance(option.text));
+  return QRect(QPoint(cell.left(), cell.top()), QPoint(right, cell.bottom()));
+}
+
+QTreeWidgetItem* ItemLabelAt(const QTreeWidget* tree, const QPoint& viewportPos) {
+  QTreeWidgetItem* item = tree ? tree->itemAt(viewportPos) : nullptr;
+  return item && ItemLabelRect(tree, item).contains(viewportPos) ? item : nullptr;
+}
 
 using Row = ILiveTree::Row;
 

@@ -31,6 +31,12 @@ class CLiveTreeItems : public ILiveTree {
   QTreeWidget* tree_;
 };
 
+// Where a tree item answers a click: its icon and its label, not the expand button, the
+// indent or the blank right of the label (in viewport coordinates; empty for no item).
+QRect ItemLabelRect(const QTreeWidget* tree, QTreeWidgetItem* item);
+// The item whose icon or label is at the viewport point; null anywhere else.
+QTreeWidgetItem* ItemLabelAt(const QTreeWidget* tree, const QPoint& viewportPos);
+
 // The alarm list's rows: the time in column 0, the event in column 1.
 class CAlarmListItems : public IAlarmRows {
  public:

@@ -57,10 +57,7 @@ void CPlayWnd::NotifySelected() {
 
 intptr_t CPlayWnd::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   switch (message) {
-    case WM_PREVIEW_STOPPED:
-      // The last picture gives way to the background until a new one is presented.
-      Blank();
-      return 0;
+    case WM_PREVIEW_STOPPED: return OnPreviewStopped();
     case WM_DEV_PREVIEW_FULL: {
       const int stopped = DevPreviewOnFull(wParam, lParam);
       // The device layer ended the refused stream: the page closes the window's preview,
@@ -77,6 +74,12 @@ intptr_t CPlayWnd::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam
     default:
       return 0;
   }
+}
+
+intptr_t CPlayWnd::OnPreviewStopped() {
+  // The last picture gives way to the background until a new one is presented.
+  Blank();
+  return 0;
 }
 
 uint64_t CPlayWnd::CurrentSerial() const {
@@ -253,7 +256,10 @@ void CPlayWnd::StopFromMenu() {
   Show(State::kIdle);
   plat::postMessage(handle(), WM_PREVIEW_STOPPED, 0, 0);
   RaiseEvent(kEventPreviewStopped);
-  // A cycling window stops cycling with it.
-  if (SingletonAccess<CCyclePreviewManager>::HasInstance())
-    CCyclePreviewManager::GetInstance()->StopByWindow(index_);
+  // A cycling window stops cycling with it, and a member opened alone there counts no more.
+  if (SingletonAccess<CCyclePreviewManager>::HasInstance()) {
+    CCyclePreviewManager* cycles = CCyclePreviewManager::GetInstance();
+    if (cycles->GetRunCount() != 0) cycles->StopByWindow(index_);
+    cycles->DecRunCount(index_);
+  }
 }

@@ -54,6 +54,8 @@ class CPlayWnd : public plat::VideoWidget, public ILiveWindow {
 
  private:
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+  // WM_PREVIEW_STOPPED: the window shows its background again; 0.
+  intptr_t OnPreviewStopped();
   void StopFromMenu();
   void RaiseEvent(int event);
   CBSWndContainer* Container() const;

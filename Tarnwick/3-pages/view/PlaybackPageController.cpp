@@ -181,9 +181,10 @@ void CPlaybackPageController::Snapshot() {
                 static_cast<long>(plat::tickCount()));
   const std::u16string path = folder + SnapshotSeparator() + playback_names::FileNamePart(device->GetDevInfo().GetIP()) +
                               plat::utf8ToUtf16(tail);
-  // Without a folder the name has no drive, which here is the root of the file system: the
-  // picture is not taken there, and it is told as a capture that failed.
-  if (folder.empty()) {
+  // Without a folder the name has no drive: one that begins with a separator lands at the
+  // root of the file system, where the picture is not taken (told as a capture that failed);
+  // a name without one is taken in the working folder.
+  if (path.front() == u'\\' || path.front() == u'/') {
     UiService().Notice(TextWithPath(IDS_SNAPSHOT_FAILED, path));
     return;
   }

@@ -61,13 +61,8 @@ PresetRead ReadPresetFlags(const PanelTarget& target) {
   CChannel* channel = target.Channel();
   CDevice* device = channel ? channel->GetDevice() : nullptr;
   if (!device) return out;
-  if (device->GetDevType() != DEV_TYPE_DVR) {
-    out.flags = PresetFlags::Unknown;
-    return out;
-  }
   IDevConfig* config = device->GetConfig(1);
   IDevUserLogin* login = device->GetUserLogin(1);
-  if (!config || !login) return out;
   tagDevConfigRequest request{};
   request.channel = channel->GetChannelNo() - 1;
   request.configType = 12;
@@ -75,8 +70,13 @@ PresetRead ReadPresetFlags(const PanelTarget& target) {
   request.recordSize = kDecoderRecordSize;
   request.returned = 0;
   request.reserved = 3;
-  request.loginHandle = login->GetLoginID(1);
-  if (config->GetConfig(&request) == 1) out.flags = PresetFlags::Read;
+  request.loginHandle = login ? login->GetLoginID(1) : -1;
+  const bool read = config && login && config->GetConfig(&request) == 1;
+  // Only recorders report their set presets in this record: a camera's read comes back with
+  // every flag clear, and a camera-protocol recorder's is refused. Their presets are shown as
+  // unknown, and each may be called.
+  if (device->GetDevType() != DEV_TYPE_DVR) out.flags = PresetFlags::Unknown;
+  else if (read) out.flags = PresetFlags::Read;
   return out;
 }
 
@@ -136,14 +136,16 @@ bool CPresetModel::SendPreset(int command, int row) {
   if (command == ptzcmd::kPresetGoTo && known_ && !record_[kPresetFlagsOffset + row]) return false;
   const PanelTarget target = GetPanelChannel(host_);
   if (!target.Live()) return false;
-  return Send<int>(
+  const bool storing = command != ptzcmd::kPresetGoTo;
+  const bool sent = Send<int>(
       target,
       [target, command, row] {
         IDevCtlPtz* ptz = GetPanelPtz(target);
         return ptz ? ptz->PTZPreset(command, row + 1) : 0;
       },
-      [this, target, command, row, binding = bindings_](int accepted) {
-        if (!accepted || command == ptzcmd::kPresetGoTo) return;
+      [this, target, command, row, storing, binding = bindings_](int accepted) {
+        if (storing) --storing_;
+        if (!accepted || !storing) return;
         const bool set = command == ptzcmd::kPresetSet;
         if (!set) {
           if (CChannel* ch = target.Channel()) ch->ClearPreset(row);
@@ -154,6 +156,8 @@ bool CPresetModel::SendPreset(int command, int row) {
         states_[row] = set ? PresetState::Set : PresetState::NotSet;
       },
       0);
+  if (sent && storing) ++storing_;
+  return sent;
 }
 
 bool CPresetModel::GoTo(int row) { return SendPreset(ptzcmd::kPresetGoTo, row); }
@@ -193,14 +197,14 @@ bool CCruiseController::StopAll() {
 }
 
 bool CCruiseRoute::Read(std::function<void(ReadResult)> done, const devwork::Owner& owner) const {
-  if (!target_.Live()) return false;
+  if (!ptz_.Live()) return false;
   return devwork::Run<ReadResult>(
-      target_.guid,
-      [target = target_, route = route_] {
+      ptz_.guid,
+      [ptz = ptz_, route = route_, channel = channel_.channel] {
         ReadResult out;
-        IDevCtlPtz* ptz = GetPanelPtz(target);
+        IDevCtlPtz* object = GetPanelPtz(ptz);
         int points[kCruiseStops * 3] = {};
-        if (!ptz || ptz->GetPTZCruise(route, points, target.channel - 1) != 1) return out;
+        if (!object || object->GetPTZCruise(route, points, channel - 1) != 1) return out;
         for (int i = 0; i < kCruiseStops; ++i)
           out.stops[i] = CruiseStop{points[i * 3], points[i * 3 + 1], points[i * 3 + 2]};
         out.ok = true;
@@ -213,35 +217,36 @@ bool CCruiseRoute::Store(int stopNumber, const CruiseStop& stop, std::function<v
                          const devwork::Owner& owner) const {
   if (CheckStopEntry(StopEntry{stopNumber, stop.preset - 1, stop.dwell, stop.speed}) != kEntryOk)
     return false;
-  if (!target_.Live()) return false;
+  if (!ptz_.Live()) return false;
   return devwork::Run<bool>(
-      target_.guid,
-      [target = target_, route = route_, point = stopNumber - 1, stop] {
-        IDevCtlPtz* ptz = GetPanelPtz(target);
-        return ptz && ptz->PTZCruise(ptzcmd::kCruisePreset, route, point, stop.preset) != 0 &&
-               ptz->PTZCruise(ptzcmd::kCruiseDwell, route, point, stop.dwell) != 0 &&
-               ptz->PTZCruise(ptzcmd::kCruiseSpeed, route, point, stop.speed) != 0 &&
-               ptz->PTZCruise(ptzcmd::kCruiseStore, route, point, stop.speed) != 0;
+      ptz_.guid,
+      [ptz = ptz_, route = route_, point = stopNumber - 1, stop] {
+        IDevCtlPtz* object = GetPanelPtz(ptz);
+        return object && object->PTZCruise(ptzcmd::kCruisePreset, route, point, stop.preset) != 0 &&
+               object->PTZCruise(ptzcmd::kCruiseDwell, route, point, stop.dwell) != 0 &&
+               object->PTZCruise(ptzcmd::kCruiseSpeed, route, point, stop.speed) != 0 &&
+               object->PTZCruise(ptzcmd::kCruiseStore, route, point, stop.speed) != 0;
       },
       std::move(done), owner, false);
 }
 
 bool CCruiseRoute::ClearStop(int stopNumber, std::function<void(bool)> done,
                              const devwork::Owner& owner) const {
-  if (stopNumber < 1 || stopNumber > kCruiseStops || !target_.Live()) return false;
+  if (stopNumber < 1 || stopNumber > kCruiseStops || !ptz_.Live()) return false;
   return devwork::Run<bool>(
-      target_.guid,
-      [target = target_, route = route_, stopNumber] {
-        IDevCtlPtz* ptz = GetPanelPtz(target);
-        return ptz && ptz->PTZCruise(ptzcmd::kCruiseClearStop, route, stopNumber, 0) != 0;
+      ptz_.guid,
+      [ptz = ptz_, route = route_, stopNumber] {
+        IDevCtlPtz* object = GetPanelPtz(ptz);
+        return object && object->PTZCruise(ptzcmd::kCruiseClearStop, route, stopNumber, 0) != 0;
       },
       std::move(done), owner, false);
 }
 
 bool CCruiseRoute::Presets(std::function<void(PresetRead)> done, const devwork::Owner& owner) const {
-  if (!target_.Channel()) return false;
+  if (!channel_.Channel()) return false;
   return devwork::Run<PresetRead>(
-      target_.guid, [target = target_] { return ReadPresetFlags(target); }, std::move(done), owner, PresetRead{});
+      channel_.guid, [channel = channel_] { return ReadPresetFlags(channel); }, std::move(done), owner,
+      PresetRead{});
 }
 
 int CheckStopEntry(const StopEntry& e) {

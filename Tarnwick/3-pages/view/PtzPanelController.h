@@ -91,8 +91,9 @@ struct PresetRead {
   PresetFlags flags = PresetFlags::Failed;
   DecoderRecord record{};  // filled when Read
 };
-// Device queue only: the channel's preset flags. Cameras and camera-protocol recorders
-// cannot report them: Unknown.
+// Device queue only: the channel's preset flags, read as the decoder record (type 12) from
+// every family. Only recorders of type 1 report them there; for cameras and camera-protocol
+// recorders they stay Unknown.
 PresetRead ReadPresetFlags(const PanelTarget& target);
 
 enum class PresetState { Blank, Set, NotSet, Unknown };
@@ -116,6 +117,9 @@ class CPresetModel : public CPanelRequests {
   bool GoTo(int row);
   bool Set(int row);
   bool Clear(int row);
+  // Set and clear commands on their way: the panel shows the wait cursor until each is
+  // answered.
+  int Storing() const { return storing_; }
 
  private:
   bool SendPreset(int command, int row);
@@ -124,6 +128,7 @@ class CPresetModel : public CPanelRequests {
   DecoderRecord record_{};
   bool known_ = true;
   bool loading_ = false;
+  int storing_ = 0;
   int bindResult_ = 0;
   unsigned bindings_ = 0;  // counts binds and unbinds: a read for an older one is dropped
   std::array<PresetState, kPresetCount> states_;
@@ -162,8 +167,12 @@ class CCruiseRoute {
     Stops stops{};
   };
 
-  CCruiseRoute(PanelTarget target, int route) : target_(std::move(target)), route_(route) {}
-  const PanelTarget& Target() const { return target_; }
+  // The channel whose PTZ object takes the commands, the channel whose stops and presets are
+  // read (its number), and the route index.
+  void SetPtz(const PanelTarget& ptz) { ptz_ = ptz; }
+  void SetChannel(const PanelTarget& channel) { channel_ = channel; }
+  void SetRoute(int route) { route_ = route; }
+  const PanelTarget& Target() const { return ptz_; }
   int Route() const { return route_; }
   // The route's stops as the device reports them.
   bool Read(std::function<void(ReadResult)> done, const devwork::Owner& owner) const;
@@ -177,8 +186,9 @@ class CCruiseRoute {
   bool Presets(std::function<void(PresetRead)> done, const devwork::Owner& owner) const;
 
  private:
-  PanelTarget target_;
-  int route_;
+  PanelTarget ptz_;
+  PanelTarget channel_;
+  int route_ = 0;
 };
 
 // The stop editor's check of what was typed, in the order stop, dwell, speed: the control that

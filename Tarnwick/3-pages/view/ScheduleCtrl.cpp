@@ -137,7 +137,9 @@ void CScheduleCtrl::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const int w = width(), h = height();
   p.fillRect(rect(), Qt::black);
-  p.setPen(QPen(Colour(kAxis), 2));
+  // The axis pen stays in force for the ticks; white is the text's colour only.
+  const QPen axis(Colour(kAxis), 2);
+  p.setPen(axis);
   p.drawLine(0, h / 2, w - 30, h / 2);
   QFont f(QStringLiteral("Arial"));
   f.setPixelSize(12);
@@ -155,7 +157,7 @@ void CScheduleCtrl::paintEvent(QPaintEvent*) {
     p.drawText(QRect(x - labelSize.width() / 2, h / 4 - labelSize.height(), labelSize.width(),
                      labelSize.height()),
                Qt::AlignCenter, label);
-    p.setPen(QPen(Qt::white, 1));
+    p.setPen(axis);
     p.drawLine(x, h / 4, x, h / 2);
     t += scale * kStep;
     --limit;
