@@ -289,7 +289,7 @@ TEST_F(CameraLive, VideoParametersAreReadAndWrittenAtTheCameraARequestForEachMov
   slider(CVideoParamController::kBrightness)->triggerAction(QAbstractSlider::SliderToMaximum);
   ASSERT_TRUE(harness::SettleDeviceWork());
   EXPECT_EQ(cam.received(kSetPicture), other);
-  EXPECT_EQ(slider(CVideoParamController::kBrightness)->value(), 9);
+  EXPECT_EQ(slider(CVideoParamController::kBrightness)->value(), 10) << "the slider stays where the user put it";
   EXPECT_EQ(slider(CVideoParamController::kContrast)->value(), 5);
   EXPECT_TRUE(panel.Controller().Bound() == (PanelTarget{device->GetGuid(), 1})) << "rebound to nothing";
 
