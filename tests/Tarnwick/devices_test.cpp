@@ -358,9 +358,15 @@ TEST_F(DeviceList, LookupsFromAnotherThreadWhileTheUiThreadAddsAndRemoves) {
   library.join();
   ASSERT_NE(mine, nullptr);
   EXPECT_EQ(seen.load(), mine);
-  // The camera's preview once, and one per churned device.
-  EXPECT_EQ(std::count(fake::Journal().begin(), fake::Journal().end(), "preview.make.1"),
-            churns + 1);
+  // One preview per churned device, and the camera's: when both threads made one at the
+  // same moment, the one that lost was deleted again, so the camera keeps exactly one (the
+  // churned devices' previews go on their queues).
+  ASSERT_TRUE(harness::SettleDeviceWork());
+  const auto made = std::count(fake::Journal().begin(), fake::Journal().end(), "preview.make.1");
+  const auto deleted = std::count(fake::Journal().begin(), fake::Journal().end(), "preview.delete.1");
+  EXPECT_EQ(made - deleted, 1) << made << " made, " << deleted << " deleted";
+  EXPECT_GE(made, churns + 1);
+  EXPECT_LE(made, churns + 2);
   EXPECT_EQ(wrongGuid.load(), 0);
   EXPECT_EQ(list->Count(), 2);
 }
