@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QTreeWidget>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -54,6 +55,7 @@
 #include "view/DlgDivScreen.h"
 #include "view/DlgPreview.h"
 #include "view/DlgPreviewController.h"
+#include "view/LiveTreeItems.h"
 #include "view/PlayScreen.h"
 #include "shell/DbHelpers.h"
 #include "view/PreviewManager.h"
@@ -159,6 +161,21 @@ void pickLayout(CDlgPreview& page, int windows) {
   }
 }
 
+// A double click on an item's label, as a user gives it: the branches above it opened and the
+// tree scrolled to it first.
+void doubleClickItem(QTreeWidget* tree, QTreeWidgetItem* item) {
+  for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+  tree->scrollToItem(item);
+  const QPointF at = ItemLabelRect(tree, item).center();
+  QWidget* viewport = tree->viewport();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                            QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, at, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &e);
+  }
+}
+
 // A click on the saved preview's window, a double click on its channel in the device tree.
 void openSaved(CDlgPreview& page, const SavedPreview& s) {
   CDevice* device = CDeviceManager::GetInstance()->FindDevice(s.deviceGuid, 1);
@@ -166,7 +183,7 @@ void openSaved(CDlgPreview& page, const SavedPreview& s) {
   CPlayWnd* wnd = page.GetPlayScreen()->GetWnd(s.window);
   if (!node || !wnd) return;
   click(wnd);
-  emit page.GetDeviceTree()->itemDoubleClicked(node, 0);
+  doubleClickItem(page.GetDeviceTree(), node);
 }
 
 // Opens again the saved previews whose windows stand idle (a device that did not answer).
