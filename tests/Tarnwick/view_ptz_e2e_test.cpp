@@ -30,6 +30,7 @@
 #include "dvremu/emulator.h"
 #include "harness/DeviceWorkWait.h"
 #include "harness/Services.h"
+#include "harness/SliderInput.h"
 #include "harness/UiHarness.h"
 #include "plat/audio.h"
 #include "shell/Language.h"
@@ -696,13 +697,7 @@ TEST_F(PtzFrozenCamera, PressReleaseAndADragNeverStopTheWindowAndReachTheCameraI
   ASSERT_NE(QApplication::overrideCursor(), nullptr) << "no wait cursor while the set is on its way";
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   presets.OnCommand(CDlgPresetPoint::kClearId);
-  brightness->setSliderDown(true);
-  for (int v = 1; v <= 8; ++v) {
-    brightness->setSliderPosition(v);
-    pump(40);
-  }
-  brightness->setSliderPosition(7);
-  brightness->setSliderDown(false);
+  harness::DragThumb(brightness, {1, 2, 3, 4, 5, 6, 7, 8, 7}, [&](size_t) { pump(40); });
   pump(1000);
   EXPECT_LT(ticker.LongestMs(), 1000)
       << "the UI thread waited for the stopped camera";
