@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QSlider>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QStyleOptionViewItem>
 #include <QTreeWidget>
 #include <QTimer>
@@ -31,6 +30,7 @@
 #include "devices/DevMgrModel.h"
 #include "devices/DeviceManager.h"
 #include "harness/DeviceWorkWait.h"
+#include "harness/SliderInput.h"
 #include "harness/Services.h"
 #include "plat/clock.h"
 #include "plat/paths.h"
@@ -307,25 +307,8 @@ void JourneyTest::ClickThumb(QAbstractSlider* slider) {
     ADD_FAILURE() << "no slider to click";
     return;
   }
-  QRect thumb;
-  if (auto* skinned = qobject_cast<CSliderControlEx*>(plain)) {
-    thumb = skinned->ThumbRect();
-  } else {
-    QStyleOptionSlider opt;
-    opt.initFrom(plain);
-    opt.orientation = plain->orientation();
-    opt.minimum = plain->minimum();
-    opt.maximum = plain->maximum();
-    opt.sliderPosition = plain->sliderPosition();
-    opt.sliderValue = plain->value();
-    opt.singleStep = plain->singleStep();
-    opt.pageStep = plain->pageStep();
-    opt.tickPosition = plain->tickPosition();
-    opt.tickInterval = plain->tickInterval();
-    opt.upsideDown = plain->invertedAppearance() != (plain->orientation() == Qt::Horizontal &&
-                                                     plain->layoutDirection() == Qt::RightToLeft);
-    thumb = plain->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, plain);
-  }
+  auto* skinned = qobject_cast<CSliderControlEx*>(plain);
+  const QRect thumb = skinned ? skinned->ThumbRect() : harness::SliderThumb(plain);
   const int before = plain->value();
   routed::Click(plain, thumb.center());
   EXPECT_EQ(plain->value(), before) << "a click on the thumb of slider " << plain->objectName().toStdString();

@@ -177,7 +177,7 @@ void Tour::Visit(bool english) {
         auto* volume = Find<QAbstractSlider>(preview, CVideoParamController::kFirstSliderId + CVideoParamController::kVolume);
         ASSERT_NE(volume, nullptr);
         const int loudness = volume->value();
-        Wheel(volume, loudness > volume->minimum() ? -2 : 2);
+        Wheel(volume, loudness > volume->minimum() ? 2 : -2);  // a notch away turns it down
         EXPECT_NE(volume->value(), loudness) << "a wheel turn over the volume";
         ClickId(preview, CDlgPreview::ID_PANEL_PTZ);
         Shot(Main(), Name(QStringLiteral("preview-ptz")));

@@ -1,16 +1,18 @@
 // The scroll notifications of a slider as its window gets them: a step for each key (also at
 // the slider's end) and, at the key's release, the end of the action; a page step for a click
 // on the groove and the end at the button's release; a track for each move of a drag, then
-// the thumb's position and the end; a line step for a wheel notch.
+// the thumb's position and the end; a line step and the end for a wheel notch. The same
+// trackbar on a plain slider: the page a fifth of the range, other buttons doing nothing.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QStyleOptionSlider>
+#include <QTest>
 #include <QWheelEvent>
 #include <vector>
 
 #include "controls/SliderControlEx.h"
+#include "harness/SliderInput.h"
 #include "harness/UiHarness.h"
 
 namespace {
@@ -25,27 +27,24 @@ void Key(QWidget* w, int key, QEvent::Type type, bool autoRepeat = false) {
   QApplication::sendEvent(w, &e);
 }
 
-QPoint HandleCentre(QSlider& s) {
-  QStyleOptionSlider opt;
-  opt.initFrom(&s);
-  opt.orientation = s.orientation();
-  opt.minimum = s.minimum();
-  opt.maximum = s.maximum();
-  opt.sliderPosition = s.sliderPosition();
-  opt.sliderValue = s.value();
-  return s.style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, &s).center();
+void Wheel(QWidget* w, int delta) {
+  const QPointF inside(w->width() / 2.0, w->height() / 2.0);
+  QWheelEvent e(inside, w->mapToGlobal(inside), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &e);
 }
+
+QPoint HandleCentre(QSlider& s) { return harness::SliderThumb(&s).center(); }
 
 TEST(SliderNotifications, KeysClicksDragsAndTheWheelAsTheTrackbarGivesThem) {
   QWidget window;
   window.resize(300, 60);
   CSliderControlEx slider(&window);
   slider.setGeometry(10, 10, 220, 24);
-  slider.setRange(1, 10);
+  slider.setRange(0, 10);
   slider.setValue(9);
-  slider.setPageStep(2);
-  // The keys as the pages set them: Up and Page Up towards the minimum.
-  StepKeysAsTrackbar(&slider);
+  EXPECT_EQ(slider.singleStep(), 1);
+  EXPECT_EQ(slider.pageStep(), 2) << "a fifth of the range";
   window.show();
   Notifications got;
   QObject::connect(&slider, &CSliderControlEx::scrolled, [&](int code) {
@@ -75,7 +74,7 @@ TEST(SliderNotifications, KeysClicksDragsAndTheWheelAsTheTrackbarGivesThem) {
   EXPECT_EQ(got.codes, (std::vector<int>{TB_LINEDOWN, TB_ENDTRACK, TB_LINEDOWN, TB_LINEDOWN, TB_ENDTRACK, TB_TOP,
                                          TB_ENDTRACK, TB_PAGEDOWN, TB_ENDTRACK, TB_LINEUP, TB_ENDTRACK, TB_BOTTOM,
                                          TB_ENDTRACK}));
-  EXPECT_EQ(got.positions, (std::vector<int>{10, 10, 10, 10, 10, 1, 1, 3, 3, 2, 2, 10, 10}));
+  EXPECT_EQ(got.positions, (std::vector<int>{10, 10, 10, 10, 10, 0, 0, 2, 2, 1, 1, 10, 10}));
 
   // A click on the groove left of the handle: a page step at the press, the end at the release.
   got = {};
@@ -88,7 +87,7 @@ TEST(SliderNotifications, KeysClicksDragsAndTheWheelAsTheTrackbarGivesThem) {
   got = {};
   QPoint at = HandleCentre(slider);
   harness::MousePress(&slider, at);
-  while (slider.sliderPosition() > 1 && at.x() > 0) {
+  while (slider.sliderPosition() > 0 && at.x() > 0) {
     at.rx() -= 4;
     harness::MouseMove(&slider, at, true);
   }
@@ -97,24 +96,77 @@ TEST(SliderNotifications, KeysClicksDragsAndTheWheelAsTheTrackbarGivesThem) {
   for (size_t i = 0; i + 2 < got.codes.size(); ++i) EXPECT_EQ(got.codes[i], TB_THUMBTRACK) << i;
   EXPECT_EQ(got.codes[got.codes.size() - 2], TB_THUMBPOSITION);
   EXPECT_EQ(got.codes.back(), TB_ENDTRACK);
-  EXPECT_EQ(got.positions.back(), 1);
-  EXPECT_EQ(slider.value(), 1);
+  EXPECT_EQ(got.positions.back(), 0);
+  EXPECT_EQ(slider.value(), 0);
+  // Each track came with the position the thumb had moved to.
+  for (size_t i = 1; i + 2 < got.positions.size(); ++i) EXPECT_LT(got.positions[i], got.positions[i - 1]) << i;
 
-  // A notch of the wheel away from the user: a line step up the range.
+  // A notch of the wheel away from the user steps lines towards the minimum, as Up does; one
+  // towards the user the other way; each ends at once.
   got = {};
-  slider.setValue(5);
-  const QPointF inside(slider.width() / 2.0, slider.height() / 2.0);
-  QWheelEvent wheel(inside, slider.mapToGlobal(inside), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                    Qt::NoScrollPhase, false);
-  QApplication::sendEvent(&slider, &wheel);
-  ASSERT_FALSE(got.codes.empty());
-  EXPECT_EQ(got.codes.front(), TB_LINEDOWN);
-  EXPECT_GT(slider.value(), 5);
+  slider.setRange(0, 100);
+  slider.setValue(50);
+  const int lines = QApplication::wheelScrollLines();
+  Wheel(&slider, 120);
+  EXPECT_EQ(got.codes, (std::vector<int>{TB_LINEUP, TB_ENDTRACK}));
+  EXPECT_EQ(got.positions, (std::vector<int>{50 - lines, 50 - lines}));
+  got = {};
+  Wheel(&slider, -240);
+  EXPECT_EQ(got.codes, (std::vector<int>{TB_LINEDOWN, TB_ENDTRACK}));
+  EXPECT_EQ(slider.value(), 50 + lines);
 
   // A value the program sets is no notification.
   got = {};
   slider.setValue(5);
   EXPECT_TRUE(got.codes.empty());
+}
+
+TEST(SliderNotifications, APlainSliderIsTheSameTrackbar) {
+  QWidget window;
+  window.resize(300, 60);
+  QSlider slider(Qt::Horizontal, &window);
+  slider.setGeometry(10, 10, 220, 24);
+  slider.setRange(1, 255);
+  slider.setValue(125);
+  std::vector<int> codes;
+  MakeTrackbar(&slider, [&](int code) { codes.push_back(code); });
+  window.show();
+  EXPECT_EQ(slider.pageStep(), 50);
+  slider.setRange(0, 9);
+  EXPECT_EQ(slider.pageStep(), 1) << "never less than one";
+  slider.setRange(0, 100);
+  slider.setValue(50);
+
+  // The right and middle buttons neither move the thumb nor notify, on the groove or the thumb.
+  for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton})
+    for (QPoint at : {QPoint(4, slider.height() / 2), HandleCentre(slider)}) {
+      QTest::mouseClick(&slider, button, {}, at);
+      EXPECT_EQ(slider.value(), 50);
+    }
+  EXPECT_TRUE(codes.empty());
+
+  // The style's thumb takes the drag, whatever the page step: pressed and let go, it stays.
+  QTest::mouseClick(&slider, Qt::LeftButton, {}, HandleCentre(slider));
+  EXPECT_EQ(codes, (std::vector<int>{TB_THUMBPOSITION, TB_ENDTRACK}));
+  EXPECT_EQ(slider.value(), 50);
+  EXPECT_EQ(window.focusWidget(), &slider) << "a press gives the slider the keys";
+  codes.clear();
+  QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(slider.width() - 4, slider.height() / 2));
+  EXPECT_EQ(codes, (std::vector<int>{TB_PAGEDOWN, TB_ENDTRACK}));
+  EXPECT_EQ(slider.value(), 70);
+
+  // A slider greyed under a held thumb ends the drag; greyed, it takes nothing.
+  codes.clear();
+  QTest::mousePress(&slider, Qt::LeftButton, {}, HandleCentre(slider));
+  ASSERT_TRUE(slider.isSliderDown());
+  slider.setEnabled(false);
+  EXPECT_FALSE(slider.isSliderDown());
+  EXPECT_EQ(codes, (std::vector<int>{TB_THUMBPOSITION, TB_ENDTRACK}));
+  QTest::mouseRelease(&slider, Qt::LeftButton, {}, HandleCentre(slider));
+  codes.clear();
+  Wheel(&slider, 120);
+  EXPECT_EQ(slider.value(), 70);
+  EXPECT_TRUE(codes.empty());
 }
 
 }  // namespace

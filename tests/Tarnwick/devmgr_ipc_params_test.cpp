@@ -11,9 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QLineEdit>
-#include <QStyleOptionSlider>
 #include <array>
-#include <functional>
 #include <thread>
 
 #include "Corvane/records.h"
@@ -22,11 +20,11 @@
 #include "camemu/camera.h"
 #include "devices/DeviceWork.h"
 #include "devices/DlgDevMgr.h"
-#include "controls/SliderControlEx.h"
 #include "devices/DlgIPCParamSetting.h"
 #include "devmgr_fixture.h"
 #include "dvremu/emulator.h"
 #include "harness/DeviceWorkWait.h"
+#include "harness/SliderInput.h"
 #include "harness/UiHarness.h"
 #include "plat/bytes.h"
 #include "plat/event.h"
@@ -126,32 +124,6 @@ std::vector<std::array<uint32_t, 3>> PictureSets(camemu::Camera& cam, size_t fro
     if (all[i].code == 0x0405 && all[i].payload.size() >= 16)
       out.push_back({u32(all[i].payload, 4), u32(all[i].payload, 8), u32(all[i].payload, 12)});
   return out;
-}
-
-// Drags a slider's handle with the mouse, one pixel per move, until its position reaches or
-// passes `to`; `afterMove` runs after each move.
-void DragSlider(QSlider* s, int to, const std::function<void()>& afterMove) {
-  QStyleOptionSlider opt;
-  opt.initFrom(s);
-  opt.orientation = s->orientation();
-  opt.state |= QStyle::State_Horizontal;
-  opt.minimum = s->minimum();
-  opt.maximum = s->maximum();
-  opt.sliderPosition = s->sliderPosition();
-  opt.sliderValue = s->value();
-  opt.singleStep = s->singleStep();
-  opt.pageStep = s->pageStep();
-  const QRect handle = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s);
-  QPoint at = handle.center();
-  harness::MousePress(s, at);
-  ASSERT_TRUE(s->isSliderDown());
-  const int step = to > s->sliderPosition() ? 1 : -1;
-  for (int moves = 0; s->sliderPosition() * step < to * step && moves < 1000; ++moves) {
-    at.rx() += step;
-    harness::MouseMove(s, at, true);
-    afterMove();
-  }
-  harness::MouseRelease(s, at);
 }
 
 class IpcParamDialog : public ::testing::Test {
@@ -280,16 +252,23 @@ TEST_F(IpcParamDialog, EveryPageShowsTheCameraAndSavesExactlyItsChange) {
     ASSERT_TRUE(harness::SettleDeviceWork());
     const uint32_t paged = uint32_t(1 + brightness->pageStep());
     EXPECT_EQ(PictureSets(cam, from), (std::vector<Set>{{paged, 110, 120}, {paged, 110, 120}}));
-    // A mouse drag: a record for each position the handle passes over, and two more at the
-    // release (the position where it stopped, the end of the action).
-    int notifications = 0;
-    NotifyScrolls(contrast, [&](int) { ++notifications; });
+    // A mouse drag: a record for each position the handle passes over (a pixel holds more
+    // than one value here), and two more at the release (the position where it stopped, the
+    // end of the action).
+    std::vector<int> towards;
+    for (int v = contrast->value() + 1; v <= 130; ++v) towards.push_back(v);
+    size_t passed = 0;
+    int last = contrast->sliderPosition();
     from = cam.requests().size();
-    DragSlider(contrast, 130, [] { ASSERT_TRUE(harness::SettleDeviceWork()); });
+    harness::DragThumb(contrast, towards, [&](size_t) {
+      passed += contrast->sliderPosition() != last;
+      last = contrast->sliderPosition();
+      ASSERT_TRUE(harness::SettleDeviceWork());
+    });
     ASSERT_TRUE(harness::SettleDeviceWork());
     const auto dragged = PictureSets(cam, from);
     ASSERT_GE(dragged.size(), 12u);
-    EXPECT_EQ(dragged.size(), size_t(notifications));
+    EXPECT_EQ(dragged.size(), passed + 2);
     for (size_t i = 1; i < dragged.size(); ++i) EXPECT_LE(dragged[i - 1][1], dragged[i][1]);
     const uint32_t stopped = uint32_t(contrast->value());
     EXPECT_GE(stopped, 130u);

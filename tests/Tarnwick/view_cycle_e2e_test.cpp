@@ -21,6 +21,7 @@
 #include "devices/DeviceManager.h"
 #include "harness/DeviceWorkWait.h"
 #include "harness/Services.h"
+#include "harness/SliderInput.h"
 #include "harness/UiHarness.h"
 #include "plat/audio.h"
 #include "plat/clock.h"
@@ -213,16 +214,15 @@ TEST_F(CameraLive, VideoParametersAreReadAndWrittenAtTheCameraARequestForEachMov
   // Each move of a drag sends one request, with all five values, as soon as it is made.
   CSliderControlEx* b = slider(CVideoParamController::kBrightness);
   size_t before = cam.received(kSetPicture);
-  b->setSliderDown(true);
-  for (int v : {3, 6, 8}) {
-    b->setSliderPosition(v);
-    ASSERT_TRUE(harness::SettleDeviceWork());
-    EXPECT_EQ(IpcPictureParam::read(cam.record(kGetPicture).data()).brightness, static_cast<uint32_t>(v * 255 / 10))
-        << "move to " << v;
-  }
+  const std::vector<int> moves{3, 6, 8};
   // The release gives two notifications (where the thumb stopped, the end of the drag): the
   // last values go once more, twice when the first was on its way before the second came.
-  b->setSliderDown(false);
+  harness::DragThumb(b, moves, [&](size_t i) {
+    ASSERT_TRUE(harness::SettleDeviceWork());
+    EXPECT_EQ(IpcPictureParam::read(cam.record(kGetPicture).data()).brightness,
+              static_cast<uint32_t>(moves[i] * 255 / 10))
+        << "move to " << moves[i];
+  });
   ASSERT_TRUE(harness::SettleDeviceWork());
   EXPECT_GE(cam.received(kSetPicture) - before, 4u);
   EXPECT_LE(cam.received(kSetPicture) - before, 5u);
@@ -243,15 +243,14 @@ TEST_F(CameraLive, VideoParametersAreReadAndWrittenAtTheCameraARequestForEachMov
     heldCv.wait_for(lock, std::chrono::seconds(3), [&] { return !holding; });
   });
   before = cam.received(kSetPicture);
-  b->setSliderDown(true);
-  b->setSliderPosition(2);
-  {
+  std::vector<int> hurried{2};
+  for (int i = 0; i < 100; ++i) hurried.push_back(1 + i % 10);
+  hurried.push_back(7);
+  harness::DragThumb(b, hurried, [&](size_t i) {
+    if (i > 0) return;
     std::unique_lock<std::mutex> lock(held);
     ASSERT_TRUE(heldCv.wait_for(lock, std::chrono::seconds(20), [&] { return reached; }));
-  }
-  for (int i = 0; i < 100; ++i) b->setSliderPosition(1 + i % 10);
-  b->setSliderPosition(7);
-  b->setSliderDown(false);
+  });
   {
     std::lock_guard<std::mutex> lock(held);
     holding = false;
@@ -266,9 +265,7 @@ TEST_F(CameraLive, VideoParametersAreReadAndWrittenAtTheCameraARequestForEachMov
   CUser::GetInstance()->SetPower(0);
   const size_t refused = cam.received(kSetPicture);
   CSliderControlEx* contrast = slider(CVideoParamController::kContrast);
-  contrast->setSliderDown(true);
-  contrast->setSliderPosition(3);
-  contrast->setSliderDown(false);
+  harness::DragThumb(contrast, {3});
   ASSERT_TRUE(harness::SettleDeviceWork());
   EXPECT_EQ(cam.received(kSetPicture), refused);
   EXPECT_EQ(slider(CVideoParamController::kContrast)->value(), 3);
@@ -286,7 +283,7 @@ TEST_F(CameraLive, VideoParametersAreReadAndWrittenAtTheCameraARequestForEachMov
   // nothing, and the sliders stay where the user put them.
   screen->SetActiveIndex(1, 1);
   const size_t other = cam.received(kSetPicture);
-  slider(CVideoParamController::kBrightness)->triggerAction(QAbstractSlider::SliderToMaximum);
+  harness::KeyPress(slider(CVideoParamController::kBrightness), Qt::Key_End);
   ASSERT_TRUE(harness::SettleDeviceWork());
   EXPECT_EQ(cam.received(kSetPicture), other);
   EXPECT_EQ(slider(CVideoParamController::kBrightness)->value(), 10) << "the slider stays where the user put it";

@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 
 #include "harness/DeviceWorkWait.h"
+#include "harness/RoutedInput.h"
 #include "harness/Services.h"
 #include "harness/UiHarness.h"
 #include "plat/surface.h"
@@ -253,14 +256,26 @@ TEST_F(Grid, TheWindowMenuServesOnlyARunningPreviewAndStopsIt) {
   screen->SetMode(1, 0);
   CPlayWnd* w2 = screen->GetWnd(2);
   EXPECT_EQ(w2->BuildContextMenu(), nullptr);  // nothing runs there
+  harness::routed::Click(w2, QPoint(5, 5), Qt::RightButton);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(screen->GetActiveIndex(), 2);
+  screen->SetActiveIndex(0, 1);
 
+  // The right press makes the window active and opens nothing; the release over it opens the
+  // window's menu there.
   fake::Preview preview(1, 101);
   auto item = std::make_shared<CPreviewItem>(2, w2->GetSafeHwnd(), &preview, 1, 0, u"DEV");
   ASSERT_TRUE(item->Start());
   ASSERT_TRUE(CPreviewManager::GetInstance()->Add(item));
   preview.recording = true;
-  std::unique_ptr<QMenu> menu(w2->BuildContextMenu());
+  harness::routed::Press(w2, QPoint(5, 5), Qt::RightButton);
+  EXPECT_EQ(screen->GetActiveIndex(), 2);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  harness::routed::Release(w2, QPoint(5, 5), Qt::RightButton);
+  QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->objectName(), "174");
+  EXPECT_EQ(menu->pos(), w2->mapToGlobal(QPoint(5, 5)));
   ASSERT_EQ(menu->actions().size(), 3);
   EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("抓拍"));
   EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("停止录像"));
@@ -271,6 +286,7 @@ TEST_F(Grid, TheWindowMenuServesOnlyARunningPreviewAndStopsIt) {
   w2->SetCallback([](CDevice*, int, int event, void*) { ++events, lastEvent = event; }, nullptr, 1,
                   nullptr);
   menu->actions()[2]->trigger();
+  menu->close();
   EXPECT_EQ(CPreviewManager::GetInstance()->GetCount(), 0);
   ASSERT_TRUE(harness::SettleDeviceWork());  // the device side stops on the device's queue
   EXPECT_FALSE(preview.previewing);

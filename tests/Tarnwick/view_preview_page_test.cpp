@@ -39,6 +39,7 @@
 #include "view/ViewMessages.h"
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace fs = std::filesystem;
 
@@ -238,6 +239,73 @@ TEST_F(PreviewPage, ChannelsOpenByDoubleClickAndDragAndCloseWithTheirItemsMarked
     EXPECT_FALSE(FakePreview(c)->previewing) << c;
     EXPECT_EQ(TreeItemImage(ChannelItem(c)), 4) << c;
   }
+}
+
+// The next pop-up menu that opens (one run modally returns once closed) is looked at and
+// closed unchosen: its entries' commands, and the tree's current item while it is open. A
+// menu that does not come within the bound leaves `entries` empty.
+void LookAtNextMenu(QTreeWidget* tree, std::vector<std::string>* entries, QTreeWidgetItem** current) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QElapsedTimer waited;
+  waited.start();
+  QObject::connect(timer, &QTimer::timeout, [=] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu && waited.elapsed() < 10000) return;
+    timer->deleteLater();
+    timer->stop();
+    if (!menu) return;
+    for (QAction* a : menu->actions()) entries->push_back(a->objectName().toStdString());
+    *current = tree->currentItem();
+    menu->close();
+  });
+  timer->start();
+}
+
+// The device tree's menu comes with the right button's release, for the item under the
+// pointer, which it selects; the press neither selects nor opens anything. The group tree's
+// right button does nothing at all.
+TEST_F(PreviewPage, TheDeviceTreesMenuOpensAtTheRightButtonsRelease) {
+  CGroupInfo group(u"后门", u"G-2");
+  GroupTreeNode groupNode{GroupTreeNode::kGroup, u"后门", &group};
+  QTreeWidget* groups = page->GetGroupTree();
+  auto* groupItem = reinterpret_cast<QTreeWidgetItem*>(CTreeCtrlTarget(groups).Insert(0, u"后门", 8, &groupNode, true));
+  Command(CDlgPreview::ID_TAB_GROUPS);
+  ASSERT_TRUE(groups->isVisible());
+  groups->setCurrentItem(nullptr);
+  const QPoint onGroup = groups->visualItemRect(groupItem).center();
+  harness::routed::Press(groups->viewport(), onGroup, Qt::RightButton);
+  EXPECT_EQ(groups->currentItem(), nullptr) << "the group tree's right press selected";
+  harness::routed::Release(groups->viewport(), onGroup, Qt::RightButton);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(groups->currentItem(), nullptr) << "the group tree's right click selected";
+  Command(CDlgPreview::ID_TAB_DEVICES);
+
+  Screen()->SetActiveIndex(0, 1);
+  DoubleClick(ChannelItem(2));  // the active window's channel: a channel's menu opens
+  ASSERT_EQ(ChannelIn(0), 2);
+  QTreeWidget* tree = page->GetDeviceTree();
+  tree->setCurrentItem(deviceItem);
+  tree->scrollToItem(ChannelItem(3));
+  const QPoint at = tree->visualItemRect(ChannelItem(3)).center();
+  std::vector<std::string> entries;
+  QTreeWidgetItem* selected = nullptr;
+  LookAtNextMenu(tree, &entries, &selected);  // a menu at the press would be closed too
+  harness::routed::Press(tree->viewport(), at, Qt::RightButton);
+  EXPECT_TRUE(entries.empty()) << "a menu at the press";
+  EXPECT_EQ(tree->currentItem(), deviceItem) << "the press selected";
+  harness::routed::Release(tree->viewport(), at, Qt::RightButton);
+  EXPECT_EQ(entries, (std::vector<std::string>{std::to_string(CDlgPreview::ID_MAIN_STREAM),
+                                               std::to_string(CDlgPreview::ID_SUB_STREAM)}));
+  EXPECT_EQ(selected, ChannelItem(3));
+
+  // The device's own menu, on the device under the pointer.
+  entries.clear();
+  LookAtNextMenu(tree, &entries, &selected);
+  harness::routed::Click(tree->viewport(), tree->visualItemRect(deviceItem).center(), Qt::RightButton);
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.front(), std::to_string(CDlgPreview::ID_ARM));
+  EXPECT_EQ(selected, deviceItem);
 }
 
 TEST_F(PreviewPage, SnapshotAndRecordAreRefusedWithoutPreviewOrRightAndNameTheirFile) {

@@ -29,7 +29,9 @@
 #include "devices/DeviceWork.h"
 #include "dvremu/emulator.h"
 #include "harness/DeviceWorkWait.h"
+#include "harness/RoutedInput.h"
 #include "harness/Services.h"
+#include "harness/SliderInput.h"
 #include "harness/UiHarness.h"
 #include "plat/audio.h"
 #include "shell/Language.h"
@@ -330,6 +332,17 @@ TEST_F(PtzLive, PresetsSetClearAndGoToOnBothFamilies) {
     list->scrollToItem(list->topLevelItem(row));
     panel.ClickAt(list->visualItemRect(list->topLevelItem(row)).center(), false);
   };
+  // The menu comes with the right button's release on a row, which it selects; the press
+  // neither selects nor opens it.
+  clickRow(0);
+  const QPoint onRow = list->visualItemRect(list->topLevelItem(3)).center();
+  harness::routed::Press(list->viewport(), onRow, Qt::RightButton);
+  EXPECT_EQ(panel.SelectedRow(), 0) << "the press selected";
+  EXPECT_FALSE(panel.Menu()->isVisible()) << "a menu at the press";
+  harness::routed::Release(list->viewport(), onRow, Qt::RightButton);
+  EXPECT_EQ(panel.SelectedRow(), 3);
+  EXPECT_TRUE(panel.Menu()->isVisible());
+  panel.Menu()->hide();
   // Go to a preset that is not set: nothing; to preset 3: action 16 with the number.
   clickRow(0);
   panel.OnCommand(CDlgPresetPoint::kGoToId);
@@ -413,15 +426,26 @@ TEST_F(PtzLive, CruiseRouteReadEditedStartedAndStopped) {
   Watch(1);
 
   EXPECT_EQ(panel.findChild<QWidget*>("1062")->toolTip(), QStringLiteral("停止 \n巡航"));
-  // A right-click below the routes shows the menu too.
+  // The menu comes with the right button's release, below the routes too; a release on a
+  // route selects it. The press opens nothing and selects nothing.
   QWidget* routes = panel.List()->viewport();
-  QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, routes->height() - 3), routes->mapToGlobal(QPointF(5, routes->height() - 3)),
-                    Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-  QApplication::sendEvent(routes, &right);
   auto* menu = panel.findChild<QMenu*>();
   ASSERT_NE(menu, nullptr);
+  const QPoint below(5, routes->height() - 3);
+  harness::routed::Press(routes, below, Qt::RightButton);
+  EXPECT_FALSE(menu->isVisible()) << "a menu at the press";
+  harness::routed::Release(routes, below, Qt::RightButton);
   EXPECT_TRUE(menu->isVisible()) << "no menu below the routes";
   menu->hide();
+  const QPoint onRoute = panel.List()->visualItemRect(panel.List()->topLevelItem(4)).center();
+  harness::routed::Press(routes, onRoute, Qt::RightButton);
+  EXPECT_EQ(panel.List()->GetSelectedRow(), -1) << "the press selected";
+  EXPECT_FALSE(menu->isVisible());
+  harness::routed::Release(routes, onRoute, Qt::RightButton);
+  EXPECT_TRUE(menu->isVisible());
+  EXPECT_EQ(panel.List()->GetSelectedRow(), 4);
+  menu->hide();
+  panel.List()->clearSelection();
 
   // Start with no row selected sends nothing; stop sends to all six routes.
   panel.OnCommand(CDlgCruise::kStartId);
@@ -696,13 +720,7 @@ TEST_F(PtzFrozenCamera, PressReleaseAndADragNeverStopTheWindowAndReachTheCameraI
   ASSERT_NE(QApplication::overrideCursor(), nullptr) << "no wait cursor while the set is on its way";
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   presets.OnCommand(CDlgPresetPoint::kClearId);
-  brightness->setSliderDown(true);
-  for (int v = 1; v <= 8; ++v) {
-    brightness->setSliderPosition(v);
-    pump(40);
-  }
-  brightness->setSliderPosition(7);
-  brightness->setSliderDown(false);
+  harness::DragThumb(brightness, {1, 2, 3, 4, 5, 6, 7, 8, 7}, [&](size_t) { pump(40); });
   pump(1000);
   EXPECT_LT(ticker.LongestMs(), 1000)
       << "the UI thread waited for the stopped camera";

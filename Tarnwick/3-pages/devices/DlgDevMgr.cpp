@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QMouseEvent>
 #include <cmath>
 
 #include "Pellmore/Pellmore.h"
+#include "controls/RightReleaseMenu.h"
 #include "controls/WaitCursor.h"
 #include "devices/Device.h"
 #include "devices/DlgIPCParamSetting.h"
@@ -76,11 +76,8 @@ CDlgDevMgr::CDlgDevMgr(IDeviceWorkServices& work, CDeviceManager* devices)
     connect(b, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
     m_imageButtons.push_back(b);
   }
-  // The trees' menus come with the right button's release (eventFilter), not its press.
-  for (QTreeWidget* t : {m_deviceTree, m_groupTree}) {
-    t->setContextMenuPolicy(Qt::PreventContextMenu);
-    t->viewport()->installEventFilter(this);
-  }
+  for (QTreeWidget* t : {m_deviceTree, m_groupTree})
+    OpenMenuOnRightRelease(t, [this, t](QPoint pos) { OnTreeMenu(t, pos); });
   m_dlgAddRegion = new CDlgAddRegion(&m_model, this);
   m_dlgAddGrp = new CDlgAddGrp(&m_model, this);
   m_dlgAddSM = new CDlgAddSM(&m_model, this);
@@ -127,22 +124,6 @@ QTreeWidget* CDlgDevMgr::DeviceTree() {
 void CDlgDevMgr::showEvent(QShowEvent* e) {
   DeviceTree();
   CPageDialog::showEvent(e);
-}
-
-// A right press neither selects nor opens anything; its release over a tree opens the menu
-// for the item under it.
-bool CDlgDevMgr::eventFilter(QObject* watched, QEvent* event) {
-  const QEvent::Type type = event->type();
-  if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    for (QTreeWidget* tree : {m_deviceTree, m_groupTree}) {
-      if (watched != tree->viewport() || mouse->button() != Qt::RightButton) continue;
-      const QPoint pos = mouse->position().toPoint();
-      if (type == QEvent::MouseButtonRelease && tree->viewport()->rect().contains(pos)) OnTreeMenu(tree, pos);
-      return true;
-    }
-  }
-  return CPageDialog::eventFilter(watched, event);
 }
 
 void CDlgDevMgr::resizeEvent(QResizeEvent* e) {

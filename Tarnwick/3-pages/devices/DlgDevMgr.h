@@ -99,13 +99,12 @@ class CDlgDevMgr : public CPageDialog, private IDevMgrPageUi {
   bool OnInitDialog() override;
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void InitControls();
   void InitTrees();
   void OnSize();
-  // The right button released over a tree: its context menu.
+  // The right button released over a tree: its context menu, on the item under the pointer.
   void OnTreeMenu(QTreeWidget* tree, const QPoint& pos);
   QMenu* BuildMenu(int menuId, const std::vector<MenuEntry>& entries, bool openEmpty = false);
 

@@ -5,7 +5,7 @@
 #include <QSignalBlocker>
 
 #include "controls/EditLimit.h"
-#include "controls/SliderControlEx.h"
+#include "controls/Trackbar.h"
 #include "plat/controlid.h"
 #include "shell/Language.h"
 #include "shell/StringIds.h"
@@ -278,9 +278,8 @@ CDlgIPCVideoParamII::CDlgIPCVideoParamII(QWidget* parent) : CDlgIPCPage(kTemplat
     s->setOrientation(Qt::Horizontal);
     s->setRange(1, 255);
     s->setValue(int(CIpcPicturePage::kDefault));
-    StepKeysAsTrackbar(s);
     m_sliders[r.value] = s;
-    NotifyScrolls(s, [this](int) { OnScroll(); });
+    MakeTrackbar(s, [this](int) { OnScroll(); });
   }
   QPushButton* defaults = AddCornerButton(IDC_DEFAULTS, IDS_IPC_DEFAULTS);
   connect(defaults, &QPushButton::clicked, this, [this] {
@@ -295,7 +294,7 @@ void CDlgIPCVideoParamII::Fill() {
     m_sliders[i]->setValue(int(std::clamp<uint32_t>(m_page.values[i], 1, 255)));
 }
 
-// The positions are read: a notification comes before the slider's value follows its thumb.
+// The three positions as the sliders hold them when the notification comes.
 void CDlgIPCVideoParamII::OnScroll() {
   for (int i = 0; i < CIpcPicturePage::kValueCount; ++i)
     m_page.Set(CIpcPicturePage::Value(i), uint32_t(m_sliders[i]->sliderPosition()));

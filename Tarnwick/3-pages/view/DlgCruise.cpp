@@ -1,11 +1,10 @@
 #include "view/DlgCruise.h"
 
-#include <QEvent>
 #include <QMenu>
-#include <QMouseEvent>
 
 #include "controls/BitmapButtonEx.h"
 #include "controls/ListCtrlEx.h"
+#include "controls/RightReleaseMenu.h"
 #include "plat/controlid.h"
 #include "shell/Language.h"
 #include "shell/StringIds.h"
@@ -33,7 +32,10 @@ CDlgCruise::CDlgCruise(IPanelHost* host)
     list_->InsertItem(i, QString::asprintf("%2d", i + 1));
     list_->SetItemText(i, 1, Text(IDS_CRUISE_PATH) + QString::asprintf("%2d", i + 1));
   }
-  list_->viewport()->installEventFilter(this);
+  OpenMenuOnRightRelease(list_, [this](QPoint pos) {
+    if (QTreeWidgetItem* item = list_->itemAt(pos)) list_->SelectRow(list_->indexOfTopLevelItem(item));
+    menu_->popup(list_->viewport()->mapToGlobal(pos));
+  });
   ptzpanel::MakeButtons(this, kButtons, 3, buttons_, [this](int id) { OnCommand(id); });
   menu_ = new QMenu(this);
   menu_->addAction(Text(IDS_CRUISE_PATH_SETTINGS), this, [this] { OnCommand(kMenuSettings); });
@@ -65,18 +67,6 @@ void CDlgCruise::OpenSettings() {
   dialog.SetChannel(target);
   dialog.SetRoute(row);
   dialog.DoModal();
-}
-
-bool CDlgCruise::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == list_->viewport() && e->type() == QEvent::MouseButtonPress) {
-    auto* me = static_cast<QMouseEvent*>(e);
-    if (me->button() == Qt::RightButton) {
-      const QPoint pos = me->position().toPoint();
-      if (QTreeWidgetItem* item = list_->itemAt(pos)) list_->SelectRow(list_->indexOfTopLevelItem(item));
-      menu_->popup(list_->viewport()->mapToGlobal(pos));
-    }
-  }
-  return CPageDialog::eventFilter(watched, e);
 }
 
 void CDlgCruise::Layout() { ptzpanel::LayoutListAndButtons(this, list_, buttons_, 3); }

@@ -23,7 +23,6 @@ class CDlgCruise : public CPageDialog {
   void OnCommand(int id);
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
 

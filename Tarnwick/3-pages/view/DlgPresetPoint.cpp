@@ -7,6 +7,7 @@
 
 #include "controls/BitmapButtonEx.h"
 #include "controls/ListCtrlEx.h"
+#include "controls/RightReleaseMenu.h"
 #include "plat/controlid.h"
 #include "shell/Language.h"
 #include "shell/StringIds.h"
@@ -41,6 +42,7 @@ CDlgPresetPoint::CDlgPresetPoint(IPanelHost* host) : CPageDialog(kTemplateId), m
   for (int i = 0; i < kPresetCount; ++i)
     list_->InsertItem(i, QString::asprintf("%2d", i + 1));
   list_->viewport()->installEventFilter(this);
+  OpenMenuOnRightRelease(list_, [this](QPoint pos) { ClickAt(pos, true); });
   ptzpanel::MakeButtons(this, kButtons, 3, buttons_, [this](int id) { OnCommand(id); });
   menu_ = new QMenu(this);
   menu_->addAction(Text(IDS_ADD_PRESET), this, [this] { OnCommand(kMenuSet); });
@@ -93,10 +95,9 @@ void CDlgPresetPoint::ClickAt(const QPoint& pos, bool right) {
 }
 
 bool CDlgPresetPoint::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == list_->viewport() && e->type() == QEvent::MouseButtonPress) {
-    auto* me = static_cast<QMouseEvent*>(e);
-    ClickAt(me->position().toPoint(), me->button() == Qt::RightButton);
-  }
+  // The right button's own way: at its release (OpenMenuOnRightRelease).
+  if (watched == list_->viewport() && e->type() == QEvent::MouseButtonPress)
+    ClickAt(static_cast<QMouseEvent*>(e)->position().toPoint(), false);
   return CPageDialog::eventFilter(watched, e);
 }
 

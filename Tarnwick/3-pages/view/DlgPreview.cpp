@@ -15,6 +15,7 @@
 #include "Hollin/Notices.h"
 #include "controls/BitmapButtonEx.h"
 #include "controls/PngResource.h"
+#include "controls/RightReleaseMenu.h"
 #include "controls/TaskbarNotifier.h"
 #include "devices/Device.h"
 #include "devices/DeviceManager.h"
@@ -256,14 +257,15 @@ bool CDlgPreview::OnInitDialog() {
     tree->setParent(this);
     StyleList(*tree, QColor(220, 220, 220));
     tree->viewport()->installEventFilter(this);
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
   }
   m_deviceTree.show();
   m_groupTree.hide();
   m_alarmList.show();
   m_panelBox->show();
 
-  connect(&m_deviceTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+  // The group tree has no menu: its right button does nothing.
+  OpenMenuOnRightRelease(&m_groupTree, {});
+  OpenMenuOnRightRelease(&m_deviceTree, [this](QPoint pos) {
     QTreeWidgetItem* item = m_deviceTree.itemAt(pos);
     if (!item) return;
     m_deviceTree.setCurrentItem(item);

@@ -52,7 +52,6 @@ bool CDlgVideoParam::OnInitDialog() {
     slider->setTickInterval(1);
     slider->setToolTip(Text(texts[i]));
     slider->LoadThumbImageResource(kThumbImage);
-    StepKeysAsTrackbar(slider);
     // Every scroll notification: each key, click on the groove and step of a drag, and the end
     // of each.
     connect(slider, &CSliderControlEx::scrolled, this, [this, i, slider] { Moved(i, slider->sliderPosition()); });

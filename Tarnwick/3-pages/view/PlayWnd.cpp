@@ -1,12 +1,12 @@
 #include "view/PlayWnd.h"
 
-#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <atomic>
 
 #include "Hollin/Notices.h"
+#include "controls/RightReleaseMenu.h"
 #include "devices/DeviceManager.h"
 #include "devices/DeviceWork.h"
 #include "plat/clock.h"
@@ -39,6 +39,8 @@ CPlayWnd::CPlayWnd(int index, int playbackFlag, CBSWndContainer* container)
       container_(container) {
   plat::Named(this, kControlId);
   setFocusPolicy(Qt::NoFocus);
+  // The right press makes the window active (mousePressEvent); its release opens the menu.
+  OpenMenuOnRightRelease(this, [this](QPoint pos) { OpenContextMenu(pos); });
 }
 
 CBSWndContainer* CPlayWnd::Container() const { return container_; }
@@ -207,11 +209,11 @@ QMenu* CPlayWnd::BuildContextMenu() {
   return menu;
 }
 
-void CPlayWnd::contextMenuEvent(QContextMenuEvent* event) {
+void CPlayWnd::OpenContextMenu(QPoint pos) {
   QMenu* menu = BuildContextMenu();
   if (!menu) return;
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(event->globalPos());
+  menu->popup(mapToGlobal(pos));
 }
 
 void CPlayWnd::OnCommand(int id) {

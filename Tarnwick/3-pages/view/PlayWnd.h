@@ -50,13 +50,14 @@ class CPlayWnd : public plat::VideoWidget, public ILiveWindow {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
   // WM_PREVIEW_STOPPED: the window shows its background again; 0.
   intptr_t OnPreviewStopped();
   void StopFromMenu();
+  // The menu of BuildContextMenu at `pos`, once the right button is released there.
+  void OpenContextMenu(QPoint pos);
   void RaiseEvent(int event);
   CBSWndContainer* Container() const;
 

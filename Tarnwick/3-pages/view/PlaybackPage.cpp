@@ -24,7 +24,6 @@
 #include "shell/Text.h"
 #include "shell/UiService.h"
 #include "view/PlayScreen.h"
-#include "view/PlaybackTrackbar.h"
 #include "view/ViewMessages.h"
 
 namespace {
@@ -74,8 +73,7 @@ void CPlaybackPageBase::MakeControls() {
     plat::Named(s, id);
     s->setOrientation(Qt::Horizontal);
     s->LoadThumbImageResource(thumb);
-    CTrackbarSteps::Attach(s);
-    CTrackbarSteps::SetRange(s, 0, maximum);
+    s->setRange(0, maximum);
     return s;
   };
 
@@ -155,12 +153,11 @@ void CPlaybackPageBase::MakeControls() {
   connect(m_btnSnapshot, &QAbstractButton::clicked, this, [this] { Controller().Snapshot(); });
   connect(m_btnSound, &QAbstractButton::clicked, this, [this] { Controller().Sound(); });
   if (m_btnDownload) connect(m_btnDownload, &QAbstractButton::clicked, this, [this] { OnDownload(); });
-  // Every move the user makes (a drag, a page, the wheel, the keys) is an action of the
-  // slider; the position the controller sets is none.
-  connect(m_position, &QAbstractSlider::actionTriggered, this,
-          [this](int) { Controller().PositionMoved(m_position->sliderPosition()); });
-  connect(m_volume, &QAbstractSlider::actionTriggered, this,
-          [this](int) { Controller().VolumeMoved(m_volume->sliderPosition()); });
+  // Each scroll notification of a slider (a drag, a page, the wheel, the keys, and the end of
+  // each); the position the controller sets is none.
+  connect(m_position, &CSliderControlEx::scrolled, this,
+          [this] { Controller().PositionMoved(m_position->sliderPosition()); });
+  connect(m_volume, &CSliderControlEx::scrolled, this, [this] { Controller().VolumeMoved(m_volume->sliderPosition()); });
 }
 
 void CPlaybackPageBase::LayOut() {
@@ -286,7 +283,7 @@ void CPlaybackPageBase::AddTypeRow(int textId, int data) {
   m_typeCombo->addItem(Text(static_cast<uint32_t>(textId)), data);
 }
 
-void CPlaybackPageBase::SetVolumeRange(int maximum) { CTrackbarSteps::SetRange(m_volume, 0, maximum); }
+void CPlaybackPageBase::SetVolumeRange(int maximum) { m_volume->setRange(0, maximum); }
 
 // ---- what the controller shows
 

@@ -2,7 +2,7 @@
 // The widgets both playback pages share: the device tree, the play screen with one window, the
 // calendar, the kind combo, the time bar, the control strip and its layout. The page shows
 // what its controller (PlaybackPageController.h) tells it and routes its buttons, sliders
-// (which move as trackbars do: PlaybackTrackbar.h) and time bar to it; the channel chosen in
+// (which move as trackbars do: controls/Trackbar.h) and time bar to it; the channel chosen in
 // the tree is read from the item's data.
 #include <QTreeWidget>
 #include <map>
