@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -250,6 +253,60 @@ TEST_F(StreamPlayPort, DrawCallbackRunsAfterEachPicture) {
   ASSERT_TRUE(plat::lastPresented(wnd, &pic));
   EXPECT_EQ(pic.pixels[25 * 320 + 15] & 0xFFFFFF, 0xFF0000u);  // 0x00RRGGBB
   EXPECT_NE(pic.pixels[45 * 320 + 15] & 0xFFFFFF, 0xFF0000u);
+}
+
+// The window never shows a picture without what the draw routine puts on it: a reader that
+// looks while the routine draws sees either the last picture, marked, or the new one once it
+// is marked, never the new one bare.
+TEST_F(StreamPlayPort, AWindowNeverShowsAPictureBeforeItsDrawRoutineMarkedIt) {
+  const std::string path = writeFile("pc_marked.rec", false, 12);
+  ASSERT_EQ(SPlay_GetPort2(&port), 1);
+  ASSERT_EQ(SPlay_OpenFile(port, path.c_str()), 1);
+  struct Looks {
+    plat::WindowHandle wnd = 0;
+    std::mutex mu;
+    int calls = 0;
+    std::vector<std::future<bool>> bare;  // each reader: did it see the new picture unmarked?
+  } looks;
+  looks.wnd = wnd;
+  ASSERT_EQ(SPlay_RigisterDrawFun(port, [](int32_t, intptr_t dc, void* u) {
+              auto* l = static_cast<Looks*>(u);
+              plat::PaintContext* pc = plat::PaintContext::from(dc);
+              if (!pc) return;
+              int call;
+              {
+                std::lock_guard<std::mutex> lock(l->mu);
+                call = ++l->calls;
+              }
+              // From the second picture on (one is on screen by then), a reader looks while
+              // the routine has not drawn yet; it is given a while, then the routine draws.
+              std::future<bool> look;
+              if (call >= 2 && call <= 4) {
+                look = std::async(std::launch::async, [l] {
+                  plat::PresentedPicture pic;
+                  return plat::lastPresented(l->wnd, &pic) &&
+                         (pic.pixels[25 * pic.width + 15] & 0xFFFFFF) != 0xFF0000u;
+                });
+                look.wait_for(std::chrono::milliseconds(300));
+              }
+              pc->selectBrush(0x0000FF);
+              pc->fillRect(10, 20, 30, 40);
+              if (look.valid()) {
+                std::lock_guard<std::mutex> lock(l->mu);
+                l->bare.push_back(std::move(look));
+              }
+            }, &looks), 1);
+  ASSERT_EQ(SPlay_Play(port, wnd), 1);
+  ASSERT_TRUE(testsupport::Eventually([&] {
+    std::lock_guard<std::mutex> lock(looks.mu);
+    return looks.bare.size() == 3;
+  }));
+  ASSERT_EQ(SPlay_Pause(port, 1), 1);
+  std::lock_guard<std::mutex> lock(looks.mu);
+  for (std::future<bool>& f : looks.bare) {
+    ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "a reader never got the picture";
+    EXPECT_FALSE(f.get()) << "a picture was shown before its draw routine marked it";
+  }
 }
 
 TEST(StreamPlayTalk, CapturedBlocksReachTheCallbackUntilClosed) {

@@ -403,13 +403,15 @@ void Port::run(uint64_t generation) {
         // A draw routine draws in picture pixels: its port shows the picture at its own size.
         converted = !last_.empty() && renderer->convert(last_, draw != nullptr);
       }
-      // The callback draws into the picture before it is shown (outside the decode lock, so
-      // it may capture or stop its own port); without a window it is told with no context.
-      if (converted && draw)
-        renderer->paint([&](plat::PaintContext& dc) { draw(id_, dc.dc(), drawUser); });
-      else if (draw)
+      // The callback draws into the picture before anyone sees it (outside the decode lock,
+      // so it may capture or stop its own port); without a window it is told with no context.
+      if (converted) {
+        if (draw) renderer->finish([&](plat::PaintContext& dc) { draw(id_, dc.dc(), drawUser); });
+        else renderer->finish();
+        renderer->present();
+      } else if (draw) {
         draw(id_, 0, drawUser);
-      if (converted) renderer->present();
+      }
       lock.lock();
       if (draw) drawCalls_.leave();
       if (generation != generation_) break;  // the frame in flight is the new thread's

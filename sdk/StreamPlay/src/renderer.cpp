@@ -74,17 +74,20 @@ bool Renderer::convert(const Picture& p, bool pictureSize) {
       }
     }
   }
-  back_->unlock();
-  back_->setPictureSize(p.width, p.height);
+  locked_ = ls;
+  pictureWidth_ = p.width;
+  pictureHeight_ = p.height;
   return true;
 }
 
-void Renderer::paint(const std::function<void(plat::PaintContext&)>& paint) {
-  plat::LockedSurface ls;
-  if (!back_ || !back_->lock(&ls)) return;
-  plat::PaintContext context(ls);
-  paint(context);
+void Renderer::finish(const std::function<void(plat::PaintContext&)>& paint) {
+  if (!back_) return;
+  if (paint) {
+    plat::PaintContext context(locked_);
+    paint(context);
+  }
   back_->unlock();
+  back_->setPictureSize(pictureWidth_, pictureHeight_);
 }
 
 bool Renderer::present() {

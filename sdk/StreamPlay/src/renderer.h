@@ -18,10 +18,13 @@ class Renderer {
   explicit Renderer(plat::WindowHandle window) : window_(window) {}
   // Converts into a back surface of the display's format, of the window's size or, with
   // `pictureSize`, of the picture's; false when the window is gone or a surface step fails
-  // (it is set up again on the next picture).
+  // (it is set up again on the next picture). On success the surface stays locked until
+  // `finish`: the surface may be the very memory the window shows, and a picture that a draw
+  // routine marks must never be seen without its marks.
   bool convert(const Picture& p, bool pictureSize = false);
-  // Lets `paint` draw into the converted picture (a draw callback's device context).
-  void paint(const std::function<void(plat::PaintContext&)>& paint);
+  // Lets `paint`, when given, draw into the converted picture (a draw callback's device
+  // context), then lets the window's readers have it. Once after each successful convert.
+  void finish(const std::function<void(plat::PaintContext&)>& paint = {});
   // Presents the converted picture to the window.
   bool present();
   plat::WindowHandle window() const { return window_; }
@@ -33,6 +36,8 @@ class Renderer {
   std::shared_ptr<plat::PrimarySurface> primary_;
   std::shared_ptr<plat::BackSurface> back_;
   plat::PictureScaler scaler_;
+  plat::LockedSurface locked_;  // between a successful convert and its finish
+  int pictureWidth_ = 0, pictureHeight_ = 0;
 };
 
 }  // namespace streamplay
