@@ -35,11 +35,20 @@ struct Instance {
   AVBufferRef* unitBuffer = nullptr;
 };
 
-std::mutex g_mutex;
-std::unordered_set<Instance*> g_instances;
-// Pictures kept past their decode: each a reference of its own to the decoder's buffers,
-// which the decoder then leaves alone until it is given back.
-std::unordered_set<AVFrame*> g_holds;
+struct Registry {
+  std::mutex mutex;
+  std::unordered_set<Instance*> instances;
+  // Pictures kept past their decode: each a reference of its own to the decoder's buffers,
+  // which the decoder then leaves alone until it is given back.
+  std::unordered_set<AVFrame*> holds;
+};
+
+// Never destroyed: a player left open when the process ends gives its pictures and decoders
+// back from its own library's static destructors, which may run after this library's.
+Registry& registry() {
+  static Registry* r = new Registry;
+  return *r;
+}
 
 AVCodecID codecId(Codec c) { return c == Codec::H264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_MPEG4; }
 
@@ -82,9 +91,9 @@ Instance* create(Codec codec) {
 }
 
 Instance* lookup(intptr_t handle) {
-  std::lock_guard<std::mutex> lk(g_mutex);
+  std::lock_guard<std::mutex> lk(registry().mutex);
   auto* p = reinterpret_cast<Instance*>(handle);
-  return g_instances.count(p) ? p : nullptr;
+  return registry().instances.count(p) ? p : nullptr;
 }
 
 // Whether the input is one H.264 access unit, as a camera's frame is: it starts with a
@@ -216,8 +225,8 @@ void dispatch(Codec codec, int operation, DecoderHandleBlock* block, void* outpu
     case CTDEC_OPEN: {
       Instance* inst = create(codec);
       if (!inst) return;
-      std::lock_guard<std::mutex> lk(g_mutex);
-      g_instances.insert(inst);
+      std::lock_guard<std::mutex> lk(registry().mutex);
+      registry().instances.insert(inst);
       block->handle = reinterpret_cast<intptr_t>(inst);
       return;
     }
@@ -240,8 +249,8 @@ void dispatch(Codec codec, int operation, DecoderHandleBlock* block, void* outpu
       if (!inst || inst->codec != codec || !inst->frame->buf[0]) return;
       AVFrame* kept = av_frame_clone(inst->frame);
       if (!kept) return;
-      std::lock_guard<std::mutex> lk(g_mutex);
-      g_holds.insert(kept);
+      std::lock_guard<std::mutex> lk(registry().mutex);
+      registry().holds.insert(kept);
       *hold = reinterpret_cast<intptr_t>(kept);
       return;
     }
@@ -250,9 +259,9 @@ void dispatch(Codec codec, int operation, DecoderHandleBlock* block, void* outpu
       if (!hold) return;
       AVFrame* kept = nullptr;
       {
-        std::lock_guard<std::mutex> lk(g_mutex);
+        std::lock_guard<std::mutex> lk(registry().mutex);
         auto* p = reinterpret_cast<AVFrame*>(*hold);
-        if (g_holds.erase(p)) kept = p;
+        if (registry().holds.erase(p)) kept = p;
       }
       av_frame_free(&kept);
       *hold = 0;
@@ -261,9 +270,9 @@ void dispatch(Codec codec, int operation, DecoderHandleBlock* block, void* outpu
     case CTDEC_CLOSE: {
       Instance* inst = nullptr;
       {
-        std::lock_guard<std::mutex> lk(g_mutex);
+        std::lock_guard<std::mutex> lk(registry().mutex);
         auto* p = reinterpret_cast<Instance*>(block->handle);
-        if (g_instances.erase(p)) inst = p;
+        if (registry().instances.erase(p)) inst = p;
       }
       if (inst) destroy(inst);
       block->handle = 0;
