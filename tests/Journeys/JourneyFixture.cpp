@@ -669,6 +669,16 @@ void JourneyTest::PumpFor(int realMs) {
   }
 }
 
+void JourneyTest::AtTheStartOfASecond() {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < end) {
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    if (std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000 < 100) return;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // ---- texts and screenshots
 
 std::string JourneyTest::Said() const {

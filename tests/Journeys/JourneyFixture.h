@@ -236,6 +236,11 @@ class JourneyTest : public ::testing::Test {
   // ---- waiting (pumps events; real time; bounded)
   bool WaitUntil(const std::function<bool()>& done, int realMs = kPatienceMs);
   void PumpFor(int realMs);                       // lets the program run that long
+  // Lets the program run until the wall clock is in the first tenth of a second. A camera's
+  // recording whose first frame comes in a later second than its start leaves the empty file
+  // that frame closed beside it, a cell on the same pixels of the time bar that plays
+  // nothing; a recording started here has its first frame in its own second.
+  void AtTheStartOfASecond();
   static constexpr int kPatienceMs = 60000;
 
   // ---- the UI service, texts, screenshots

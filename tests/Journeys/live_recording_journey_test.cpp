@@ -114,6 +114,7 @@ class LiveView : public JourneyTest {
   void RecordWindows(std::initializer_list<int> windows, int realMs) {
     for (int w : windows) {
       Click(LiveWindow(w));
+      AtTheStartOfASecond();
       ClickId(LivePage(), CDlgPreview::ID_RECORD);
       ASSERT_EQ(Ui().notices.back(), Text(kRecordingStarted).toStdU16String()) << Said();
     }

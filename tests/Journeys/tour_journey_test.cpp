@@ -276,6 +276,7 @@ void Tour::Visit(bool english) {
         ASSERT_TRUE(WaitUntil([&] { return preview->isVisible(); }));
         for (int w = 0; w < 4; ++w) EXPECT_TRUE(WaitUntil([&] { return ShowsPicture(screen->GetWnd(w)); })) << w;
         Click(screen->GetWnd(0));
+        AtTheStartOfASecond();
         ClickId(preview, CDlgPreview::ID_RECORD);
         ASSERT_TRUE(SaidNotice(kRecordStarted)) << Said();
         PumpFor(4000);
