@@ -12,6 +12,7 @@
 
 #include "controls/InteractiveUi.h"
 #include "harness/Services.h"
+#include "support/QtPoolEnd.h"
 
 namespace fs = std::filesystem;
 
@@ -34,5 +35,7 @@ int main(int argc, char** argv) {
   font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), font.family()});
   QApplication::setFont(font);
   harness::WatchServices();
-  return RUN_ALL_TESTS();
+  const int rc = RUN_ALL_TESTS();
+  testsupport::EndQtPool();
+  return rc;
 }

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFont>
 
+#include "support/QtPoolEnd.h"
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
@@ -12,5 +14,7 @@ int main(int argc, char** argv) {
   QFont font(QStringLiteral("WenQuanYi Micro Hei"));
   font.setPointSize(9);
   QApplication::setFont(font);
-  return RUN_ALL_TESTS();
+  const int rc = RUN_ALL_TESTS();
+  testsupport::EndQtPool();
+  return rc;
 }

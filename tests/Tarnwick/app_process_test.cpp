@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QTimer>
 #include <chrono>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
@@ -31,6 +30,7 @@
 #include "shell/Language.h"
 #include "shell/Singleton.h"
 #include "support/TestFolder.h"
+#include "support/ThreadNames.h"
 #include "view/SystemBridge.h"
 
 namespace fs = std::filesystem;
@@ -42,18 +42,7 @@ constexpr const char* kChildMode = "TARNWICK_APP_CHILD";
 // Threads of the process, less the painting helpers Qt's raster engine keeps in its own pool
 // (they fill long spans of large windows and end on Qt's own schedule).
 int ThreadCount() {
-  int n = 0;
-  if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d)) {
-      if (e->d_name[0] == '.') continue;
-      std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
-      std::string name;
-      std::getline(comm, name);
-      n += name != "Thread (pooled)";
-    }
-    closedir(d);
-  }
-  return n;
+  return testsupport::CountThreads([](const std::string& name) { return name != testsupport::kQtPoolThreadName; });
 }
 
 // The child: runs the program's start and exit routines as main() does.

@@ -8,6 +8,7 @@
 
 #include "controls/InteractiveUi.h"
 #include "harness/Services.h"
+#include "support/QtPoolEnd.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -18,5 +19,7 @@ int main(int argc, char** argv) {
   font.setPointSize(9);
   QApplication::setFont(font);
   harness::WatchServices();
-  return RUN_ALL_TESTS();
+  const int rc = RUN_ALL_TESTS();
+  testsupport::EndQtPool();
+  return rc;
 }
