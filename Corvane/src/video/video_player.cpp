@@ -6,7 +6,6 @@
 #include "plat/bytes.h"
 #include "plat/log.h"
 #include "plat/surface.h"
-#include "video/osd_font.h"
 #include "video/yuv_convert.h"
 
 namespace corvane {

@@ -128,7 +128,8 @@ class DvrConnection : public std::enable_shared_from_this<DvrConnection> {
   // since the connection must not go while its thread runs. From the receive thread itself (a
   // callback logging out) it only asks, and the thread ends after the callback returns.
   void StopConnection();
-  // The same for the login path, where the thread may still be connecting: no bound is kept.
+  // The same for the login path, where the thread may still be connecting: the socket is shut
+  // at once, without the stop bound first, and the thread joined.
   void StopConnectionWait();
 
   int state() const { return state_.load(); }

@@ -523,15 +523,6 @@ void CDevMgrModel::RemoveGroupNode(GroupTreeNode* node) {
   }
 }
 
-std::vector<GroupTreeNode*> CDevMgrModel::SortedGroups() const {
-  std::vector<GroupTreeNode*> groups;
-  for (GroupTreeNode* n : groupNodes_)
-    if (n->Group()) groups.push_back(n);
-  std::stable_sort(groups.begin(), groups.end(),
-                   [](GroupTreeNode* a, GroupTreeNode* b) { return TreeTextBefore(a->Group()->Name, b->Group()->Name); });
-  return groups;
-}
-
 GroupTreeNode* CDevMgrModel::GroupOfMember(const GroupTreeNode* member) const {
   return member && member->Member() ? FindGroupByGuid(member->Member()->Guid) : nullptr;
 }

@@ -127,8 +127,6 @@ class CDevMgrModel {
   static std::u16string MemberName(const std::u16string& region, const std::u16string& device, int channel);
   // Drops a member, or a group with every member of it.
   void RemoveGroupNode(GroupTreeNode* node);
-  // Groups in the order the group tree shows them.
-  std::vector<GroupTreeNode*> SortedGroups() const;
   GroupTreeNode* GroupOfMember(const GroupTreeNode* member) const;
   std::vector<GroupTreeNode*> MembersOfDevice(const std::u16string& deviceGuid) const;
 

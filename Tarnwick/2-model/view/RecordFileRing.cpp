@@ -180,7 +180,8 @@ bool CRecordFileRing::TakesRows(const std::u16string& root) {
   if (!ExecuteSql(db_, u"savepoint probe")) return false;
   const bool taken =
       ExecuteSql(db_, u"insert into " + TableOf(root) + u"(file) values(?)", {std::u16string()}) && ChangedRows(db_) == 1;
-  ExecuteSql(db_, u"rollback to probe");
+  // A row that cannot be taken back must not be kept: the table then counts as unusable.
+  if (!ExecuteSql(db_, u"rollback to probe")) return false;
   ExecuteSql(db_, u"release probe");
   return taken;
 }

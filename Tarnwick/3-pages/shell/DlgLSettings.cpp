@@ -88,12 +88,12 @@ bool CDlgLSettings::OnInitDialog() {
 QPushButton* CDlgLSettings::Button(int id, uint32_t textId, const QPoint& pos) {
   QPushButton* b = PlainButton(this, id, textId, pos);
   b->setAutoDefault(true);  // a push button with the focus clicks on Enter
-  m_buttons.push_back(b);
   return b;
 }
 
 bool CDlgLSettings::TakesEnter(const QWidget* focus) const {
-  return std::find(m_buttons.begin(), m_buttons.end(), focus) != m_buttons.end();
+  // The page's own push buttons are all made by Button().
+  return qobject_cast<const QPushButton*>(focus) && focus->parentWidget() == this;
 }
 
 void CDlgLSettings::LoadFromSettings() {

@@ -56,6 +56,5 @@ class CDlgLSettings : public CPageDialog {
   CEditEx* m_cycle = nullptr;
   QCheckBox* m_circle = nullptr;
   QComboBox* m_packSize = nullptr;
-  std::vector<QPushButton*> m_buttons;
   std::vector<std::pair<QWidget*, QPoint>> m_designed;  // visible controls at their design place
 };

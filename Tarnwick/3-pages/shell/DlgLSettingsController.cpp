@@ -118,7 +118,6 @@ LocalSettingsController::SaveResult LocalSettingsController::Save(const Form& fo
   // file refuses the write: that is said (else the settings would be lost at the next start
   // without a word).
   Store();
-  result.written = true;
   result.saved = CLocalSettings::GetInstance()->Save() != 0;
   result.notice = result.saved ? IDS_SAVED : IDS_SAVE_FAILED;
   ConfigureRing(values_.diskFlags, values_.circleVideo, values_.packSizeMB);

@@ -37,7 +37,6 @@ class LocalSettingsController {
   struct SaveResult {
     uint32_t notice = 0;  // the notice to show; 0 for none
     bool saved = false;   // vez.ini was written
-    bool written = false; // the values passed the checks and a write was tried
     bool refresh = false; // the controls show the values again: the download folder got its
                           // final separator (also when the interval is refused after that)
   };

@@ -7,7 +7,6 @@
 #include "controls/TaskbarNotifier.h"
 #include "controls/WindowMessages.h"
 #include "shell/StringIds.h"
-#include "view/ViewMessages.h"
 
 CDlgPlayback::CDlgPlayback() : CPlaybackPageBase(kTemplateId, true) {}
 
