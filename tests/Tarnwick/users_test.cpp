@@ -177,6 +177,10 @@ TEST_F(Users, HalfMadeOrForeignDatabasesAreKeptAsideAndStartedAnewWithTheirAccou
   EXPECT_EQ(login.LoadRecentUsers(), std::vector<std::u16string>{u"bob"});
   EXPECT_EQ(login.Login(u"bob", u"secret", false), CLoginController::kLoggedIn);
   EXPECT_EQ(CLoginController().LoadRecentUsers(), std::vector<std::u16string>{u"bob"});
+  // Damaged elsewhere, the file is started anew: the recent name of that table comes along.
+  Exec(u"DELETE FROM Tb_UserInfo;");
+  ASSERT_EQ(CreateUserDatabase(), 1);
+  EXPECT_EQ(CLoginController().LoadRecentUsers(), (std::vector<std::u16string>{u"bob", ADMIN_NAME}));
 }
 
 // A database an older program wrote: every password as typed, and more copies in the space

@@ -114,13 +114,14 @@ std::string UserDatabaseDamage(CppSQLite3DB& db) {
 
 // The rows of a damaged file's table as far as they can be read; a column the table lacks
 // reads as an ordinary user without rights.
-std::vector<StoredUser> ReadWhatCanBeRead(CppSQLite3DB& db, const char16_t* table) {
+std::vector<StoredUser> ReadWhatCanBeRead(CppSQLite3DB& db, const char16_t* table, bool namesSuffice = false) {
   std::vector<StoredUser> rows;
   try {
     if (!db.TableExists(table)) return rows;
     const auto columns = Columns(db, table);
-    if (!Has(columns, u"Name") || !Has(columns, u"Password")) return rows;
-    auto q = db.Query(u"select Name, Password, " +
+    const bool passwords = Has(columns, u"Password");
+    if (!Has(columns, u"Name") || (!passwords && !namesSuffice)) return rows;
+    auto q = db.Query(u"select Name, " + std::u16string(passwords ? u"Password" : u"''") + u", " +
                       std::u16string(Has(columns, u"Identify") ? u"Identify" : u"'1'") + u", " +
                       std::u16string(Has(columns, u"Power") ? u"Power" : u"0") + u" from " +
                       Table(table) + u";");
@@ -369,7 +370,8 @@ int CreateUserDatabase() {
       damage = UserDatabaseDamage(db);
       if (!damage.empty()) {
         users = ReadWhatCanBeRead(db, TB_USER_INFO);
-        recent = ReadWhatCanBeRead(db, TB_RECENT_LOGIN_USER);
+        // The logins need only the recent names, so a table of names alone is carried over.
+        recent = ReadWhatCanBeRead(db, TB_RECENT_LOGIN_USER, true);
         automatic = ReadAutomaticLogins(db);
       } else {
         HashPasswordsStoredAsTyped(db);  // should it fail, each is hashed at its next login
