@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "avi_readback.h"
@@ -51,6 +52,27 @@ TEST(RecorderHook, StopFromTheHookOfASwitchedFileEndsTheRecording) {
   EXPECT_EQ(announced, 2);
   EXPECT_EQ(aviFiles(dir).size(), 1u);  // no further file begun after the stop
   EXPECT_EQ(video(rec, 352, 288), 0);
+}
+
+// A stop from another thread (the operator's, a render hook's) that lands while the
+// receive thread announces the file it just closed: the recording was on, the stop ends it.
+TEST(RecorderHook, StopFromAnotherThreadDuringASwitchEndsTheRecordingAndSaysSo) {
+  TempDir dir;
+  AviRecorder rec;
+  holdTheClock(rec);
+  int announced = 0;
+  int stopped = -1;
+  rec.SetClosedFileHook([&](const uint8_t*, size_t) {
+    if (++announced == 2) std::thread([&] { stopped = rec.StopRecord(); }).join();
+  });
+  ASSERT_EQ(rec.StartRecord(dir.file("cam")), 1);
+  ASSERT_EQ(video(rec, 704, 576), 1);
+  EXPECT_EQ(video(rec, 352, 288), 0);  // the size change closes the file; the stop holds
+  EXPECT_EQ(stopped, 1);
+  EXPECT_FALSE(rec.IsRecording());
+  EXPECT_EQ(announced, 2);
+  EXPECT_EQ(aviFiles(dir).size(), 1u);  // no further file begun after the stop
+  EXPECT_EQ(rec.StopRecord(), 0);       // and then there is nothing left to stop
 }
 
 TEST(RecorderHook, RestartFromTheHookOfASwitchedFileTakesTheFrame) {

@@ -118,6 +118,12 @@ int AviRecorder::StartRecord(const std::string& baseName) {
 int AviRecorder::StopRecord() {
   std::unique_lock<std::mutex> lock(mutex_);
   generation_++;
+  // Another thread is between the files of a switch (its hooks run unlocked): the recording
+  // is on though no file is open. The new generation keeps the switch from opening the
+  // next file, so the stop took effect, as it would have once the switch had ended.
+  const bool otherSwitching =
+      switcher_ != std::thread::id{} && switcher_ != std::this_thread::get_id();
+  if (!writer_ && otherSwitching) return 1;
   return CloseRecordFile(lock);
 }
 

@@ -68,7 +68,8 @@ class AviRecorder {
 
   // IPC_StartRecord: 1, or 0 when the file could not be created.
   int StartRecord(const std::string& baseName);
-  // IPC_StopRecord: 1, or 0 when no file was open or it could not be finished.
+  // IPC_StopRecord: 1, or 0 when no file was open or it could not be finished. A stop from
+  // another thread while a writer switches files ends the recording and gives 1.
   int StopRecord();
   // Every video frame (key flag 0 = key frame) and audio block (key flag 1, no size):
   // 1, or 0 when no file is open, the next file could not be made or the write failed.
