@@ -6,10 +6,11 @@
 #include <QMouseEvent>
 #include <QSlider>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTimerEvent>
 #include <QWheelEvent>
 #include <algorithm>
+
+#include "controls/SliderStyle.h"
 
 namespace {
 
@@ -17,29 +18,6 @@ namespace {
 constexpr int kFirstRepeatMs = 500;
 constexpr int kRepeatMs = 100;
 constexpr int kNotch = 120;  // wheel delta of one notch
-
-// What the style needs to place a slider's parts, as the slider gives it when it paints.
-QStyleOptionSlider OptionOf(const QSlider* s) {
-  QStyleOptionSlider opt;
-  opt.initFrom(s);
-  opt.subControls = QStyle::SC_None;
-  opt.activeSubControls = QStyle::SC_None;
-  opt.orientation = s->orientation();
-  opt.minimum = s->minimum();
-  opt.maximum = s->maximum();
-  opt.tickPosition = s->tickPosition();
-  opt.tickInterval = s->tickInterval();
-  opt.upsideDown = s->orientation() == Qt::Horizontal
-                       ? s->invertedAppearance() != (opt.direction == Qt::RightToLeft)
-                       : !s->invertedAppearance();
-  opt.direction = Qt::LeftToRight;
-  opt.sliderPosition = s->sliderPosition();
-  opt.sliderValue = s->value();
-  opt.singleStep = s->singleStep();
-  opt.pageStep = s->pageStep();
-  if (s->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
-  return opt;
-}
 
 class TrackbarInput : public QObject {
  public:
@@ -124,7 +102,7 @@ class TrackbarInput : public QObject {
   bool Horizontal() const { return slider_->orientation() == Qt::Horizontal; }
   int Along(QPoint p) const { return Horizontal() ? p.x() : p.y(); }
   QRect StyleRect(QStyle::SubControl part) const {
-    const QStyleOptionSlider opt = OptionOf(slider_);
+    const QStyleOptionSlider opt = SliderStyleOption(slider_);
     return slider_->style()->subControlRect(QStyle::CC_Slider, &opt, part, slider_);
   }
   QRect Thumb() const { return thumb_ ? thumb_() : StyleRect(QStyle::SC_SliderHandle); }
@@ -148,7 +126,7 @@ class TrackbarInput : public QObject {
   bool PageTowardsPointer() {
     if (direction_ == 0 || Towards(pointer_) != direction_) return false;
     // The axis runs from the maximum where the style draws the slider upside down.
-    const bool up = (direction_ < 0) != OptionOf(slider_).upsideDown;
+    const bool up = (direction_ < 0) != SliderStyleOption(slider_).upsideDown;
     if (up) Step(QAbstractSlider::SliderPageStepSub, TB_PAGEUP);
     else Step(QAbstractSlider::SliderPageStepAdd, TB_PAGEDOWN);
     return true;
@@ -175,7 +153,7 @@ class TrackbarInput : public QObject {
     pointer_ = pointer;
     if (held_ != Held::kThumb) return;
     // The thumb keeps the place the press took it by, as the style lays the groove out.
-    const QStyleOptionSlider opt = OptionOf(slider_);
+    const QStyleOptionSlider opt = SliderStyleOption(slider_);
     const QRect groove = slider_->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, slider_);
     const QRect handle = slider_->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider_);
     const int length = Horizontal() ? handle.width() : handle.height();

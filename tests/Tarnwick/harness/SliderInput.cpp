@@ -2,35 +2,16 @@
 
 #include <QSlider>
 #include <QStyle>
-#include <QStyleOptionSlider>
 
+#include "controls/SliderStyle.h"
 #include "harness/UiHarness.h"
 
 namespace harness {
 
 namespace {
 
-QStyleOptionSlider Option(QSlider* s) {
-  QStyleOptionSlider opt;
-  opt.initFrom(s);
-  opt.orientation = s->orientation();
-  opt.minimum = s->minimum();
-  opt.maximum = s->maximum();
-  opt.sliderPosition = s->sliderPosition();
-  opt.sliderValue = s->value();
-  opt.singleStep = s->singleStep();
-  opt.pageStep = s->pageStep();
-  opt.tickPosition = s->tickPosition();
-  opt.tickInterval = s->tickInterval();
-  opt.upsideDown = s->invertedAppearance() != (s->orientation() == Qt::Horizontal &&
-                                               s->layoutDirection() == Qt::RightToLeft);
-  opt.direction = Qt::LeftToRight;
-  if (s->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
-  return opt;
-}
-
 QRect Part(QSlider* s, QStyle::SubControl part) {
-  const QStyleOptionSlider opt = Option(s);
+  const QStyleOptionSlider opt = SliderStyleOption(s);
   return s->style()->subControlRect(QStyle::CC_Slider, &opt, part, s);
 }
 
@@ -43,7 +24,7 @@ QPoint SliderThumbAt(QSlider* slider, int value) {
   const QRect thumb = SliderThumb(slider);
   const int span = groove.width() - thumb.width();
   const int x = QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), value, span,
-                                                Option(slider).upsideDown);
+                                                SliderStyleOption(slider).upsideDown);
   return {groove.x() + x + (thumb.center().x() - thumb.left()), thumb.center().y()};
 }
 
